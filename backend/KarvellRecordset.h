@@ -5,22 +5,35 @@
 //
 // The statement owns the cursor and frees it; when it does, it detaches the row source first,
 // which then has no more rows.
+#include <vector>
+
 #include "statement/Recordset.h"
 
 struct KvlCursor;
 
 class KarvellRecordset : public Recordset {
  public:
+  // The statement's implementation row descriptor is described and has its row arrays.
   KarvellRecordset(Statement* statement, KvlCursor* cursor);
 
   // 0 on the next row, SQL_NO_DATA after the last one (at once for an empty result).
   SQLRETURN next() override;
-  // Column 0 (a bound bookmark) gets the 1-based row number as text.
+  // Column 0 gets the 1-based row number as text when the statement used bookmarks as it ran.
   SQLRETURN bindRow(SQLULEN rowIndex, SQLUINTEGER retrieveData) override;
   // The cursor is about to be freed.
   void detach();
 
  private:
+  // The arrays of one IRD record, looked up once rather than for every row.
+  struct Target {
+    const char** data;
+    SQLLEN* lengths;
+    SQLLEN* indicators;
+  };
+  static void bind(const Target& target, SQLULEN rowIndex, const char* value, SQLLEN length);
+
   KvlCursor* cursor_;
+  bool bookmarks_;
+  std::vector<Target> targets_;  // record 0 (the bookmark) first
   char bookmark_[24] = {};
 };
