@@ -28,6 +28,7 @@ class Recordset {
   virtual SQLRETURN absolute(SQLLEN row);
   virtual SQLRETURN first();
   virtual SQLRETURN last();
+  // The 1-based number in the whole result of the row it stands on.
   virtual SQLULEN rowNumber() const;
   // Writes the current row into element rowIndex of the IRD records' arrays;
   // retrieveData is the statement's SQL_ATTR_RETRIEVE_DATA.

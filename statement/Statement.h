@@ -426,6 +426,8 @@ class Statement : public ConnectionChild {
   virtual SQLULEN rowArraySize() const;
   virtual SQLLEN* rowBindOffsetPtr() const;
   virtual SQLUINTEGER rowBindType() const;
+  // SQL_ATTR_ROW_NUMBER: the current row's number in the whole result (the rowset's first row
+  // after a fetch, the row SQLSetPos chose), 0 without a current row.
   virtual SQLULEN rowNumber() const;
   virtual SQLUSMALLINT* rowOperationPtr() const;
   virtual SQLUSMALLINT* rowStatusPtr() const;
@@ -514,7 +516,6 @@ class Statement : public ConnectionChild {
   SQLUINTEGER noscan_ = SQL_NOSCAN_OFF;  // on: the back end sends escape clauses as written
   SQLUINTEGER queryTimeout_ = 0;
   SQLUINTEGER retrieveData_ = SQL_RD_ON;
-  SQLULEN rowNumber_ = 0;
   SQLUINTEGER simulateCursor_ = 0;
   SQLUINTEGER useBookmarks_ = SQL_UB_OFF;
   bool serverCursorDeclared_ = false;
@@ -528,6 +529,8 @@ class Statement : public ConnectionChild {
   SQLULEN rowsetDelivered_ = 0;
   // The rowset row SQLSetPos made current (1-based); 0 while the fetch's own current row holds.
   SQLULEN positionedRow_ = 0;
+  // The number in the whole result of the last fetch's first row.
+  SQLULEN rowsetFirst_ = 0;
   std::string cursorName_;
   std::string preparedSql_;
   // The prepared text's result was described before execution (describePrepared succeeded).

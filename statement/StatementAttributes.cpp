@@ -606,7 +606,10 @@ SQLUINTEGER Statement::retrieveData() const { return retrieveData_; }
 SQLULEN Statement::rowArraySize() const { return ard_->getArraySize(); }
 SQLLEN* Statement::rowBindOffsetPtr() const { return ard_->getBindOffsetPtr(); }
 SQLUINTEGER Statement::rowBindType() const { return static_cast<SQLUINTEGER>(ard_->getBindType()); }
-SQLULEN Statement::rowNumber() const { return rowNumber_; }
+SQLULEN Statement::rowNumber() const {
+  if (state_ != stateFetched || rowsetDelivered_ == 0 || beforeStart_ || afterEnd_) return 0;
+  return rowsetFirst_ + (positionedRow_ == 0 ? 0 : positionedRow_ - 1);
+}
 SQLUSMALLINT* Statement::rowOperationPtr() const { return ard_->getArrayStatusPtr(); }
 SQLUSMALLINT* Statement::rowStatusPtr() const { return ird_->getArrayStatusPtr(); }
 SQLULEN* Statement::rowsFetchedPtr() const { return ird_->getRowsProcessedPtr(); }

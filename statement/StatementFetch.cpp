@@ -104,6 +104,7 @@ SQLRETURN Statement::fetchRowset() {
       ended = true;
       break;
     }
+    if (rows == 0) rowsetFirst_ = recordset_->rowNumber();
     // A row that cannot be converted whole is reported in its status; the rowset goes on.
     const SQLUSMALLINT status = convertRowsetRow(rows, boundRecords_);
     if (status == SQL_ROW_ERROR) ++failed;
