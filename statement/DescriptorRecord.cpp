@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "core/AppBuffer.h"
 #include "core/Charset.h"
@@ -627,10 +628,15 @@ SQLRETURN DescriptorRecord::convertImpToAppValue(SQLULEN implementationRow, SQLS
   std::string fixedValue;
   SQLULEN position = startPosition;
   if (piecewise) {
-    const TextEncodings encodings{connection_.encoding(), connection_.receiveEncoding()};
-    const auto convert = isValueTextColumn(fields_.conciseType) ? convertValueText : convertPiece;
-    outcome =
-        convert(cType, text, length, target, bufferLength, position, encodings, pieceRemainder_);
+    if (binaryColumn && cType != SQL_C_BINARY) {
+      outcome = convertHexPiece(cType, text, length, target, bufferLength, position);
+    } else {
+      const TextEncodings encodings{connection_.encoding(), connection_.receiveEncoding()};
+      const auto convert =
+          isValueTextColumn(fields_.conciseType) ? convertValueText : convertPiece;
+      outcome =
+          convert(cType, text, length, target, bufferLength, position, encodings, pieceRemainder_);
+    }
     if (piecePosition != nullptr) *piecePosition = position;
   } else {
     if (kind == CTypeClass::number) {
@@ -638,7 +644,10 @@ SQLRETURN DescriptorRecord::convertImpToAppValue(SQLULEN implementationRow, SQLS
       if (binaryColumn || isDateTimeType(fields_.conciseType)) {
         return fail("07006");
       }
-      outcome = convertToNumber(cType, text, length, target, tracing ? &fixedValue : nullptr);
+      std::string_view number(text, length);
+      if (fields_.conciseType == SQL_BIT) number = booleanAsNumber(number);
+      outcome = convertToNumber(cType, number.data(), number.size(), target,
+                                tracing ? &fixedValue : nullptr);
     } else {
       outcome = convertToDateTime(cType, fields_.conciseType, text, length, target,
                                   tracing ? &fixedValue : nullptr);

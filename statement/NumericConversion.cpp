@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "core/TextUtilities.h"
 #include "core/ValueText.h"
 #include "statement/CTypeTable.h"
+#include "statement/LiteralText.h"
 
 namespace {
 
@@ -27,13 +29,11 @@ struct ParsedNumber {
 
 bool isExponentMark(char c) { return c == 'e' || c == 'E'; }
 
-// The longest decimal number at the start of the text, as a double; 0 when there is none, and
-// when its magnitude is too small for a double. False when it is too large.
+// A number text as a double; false when it is too large for one (too small reads as 0).
 bool readReal(const char* p, const char* end, double& value) {
-  if (p < end && *p == '+') ++p;
+  if (*p == '+') ++p;
   value = 0;
   const std::from_chars_result read = std::from_chars(p, end, value);
-  if (read.ec == std::errc::invalid_argument) value = 0;
   if (read.ec != std::errc::result_out_of_range) return true;
   // from_chars leaves the value alone; a negative exponent is the one too small.
   const char* mark = std::find_if(p, read.ptr, isExponentMark);
@@ -45,28 +45,23 @@ const char* skipDigits(const char* p, const char* end) {
   return p;
 }
 
-// The exponent that directly follows a number's digits, as "e[sign]digits"; p is left behind it,
-// or where it was when none follows. Beyond any exponent a value can use, it saturates.
-long readExponent(const char*& p, const char* end) {
-  const char* q = p;
-  if (q == end || !isExponentMark(*q)) return 0;
-  ++q;
-  const bool negative = q < end && *q == '-';
-  if (q < end && (*q == '+' || *q == '-')) ++q;
-  if (q == end || !isAsciiDigit(*q)) return 0;
+// The exponent "e[sign]digits" that ends a number text at p, 0 when there is none. Beyond any
+// exponent a value can use, it saturates.
+long readExponent(const char* p, const char* end) {
+  if (p == end) return 0;
+  ++p;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
   constexpr long saturation = 100000;
   long exponent = 0;
-  for (; q < end && isAsciiDigit(*q); ++q) {
-    exponent = std::min(saturation, exponent * 10 + (*q - '0'));
-  }
-  p = q;
+  for (; p < end; ++p) exponent = std::min(saturation, exponent * 10 + (*p - '0'));
   return negative ? -exponent : exponent;
 }
 
-// "[sign]digits[.digits][e[sign]digits]" read exactly: the whole part of the value and whether
-// non-zero digits fell behind the point.
+// A number text read exactly: the whole part of the value and whether non-zero digits fell
+// behind the point.
 void readExactly(const char* p, const char* end, ParsedNumber& number) {
-  if (p < end && (*p == '+' || *p == '-')) number.negative = *p++ == '-';
+  if (*p == '+' || *p == '-') number.negative = *p++ == '-';
   const char* wholeBegin = p;
   const char* wholeEnd = skipDigits(p, end);
   const char* fractionBegin = wholeEnd;
@@ -75,9 +70,7 @@ void readExactly(const char* p, const char* end, ParsedNumber& number) {
     fractionBegin = wholeEnd + 1;
     fractionEnd = skipDigits(fractionBegin, end);
   }
-  if (wholeBegin == wholeEnd && fractionBegin == fractionEnd) return;
-  p = fractionEnd;
-  const long exponent = readExponent(p, end);
+  const long exponent = readExponent(fractionEnd, end);
   // The digits of both parts in a row, and where the point stands among them after the
   // exponent has moved it.
   const auto wholeDigits = static_cast<long>(wholeEnd - wholeBegin);
@@ -106,34 +99,42 @@ void readExactly(const char* p, const char* end, ParsedNumber& number) {
   }
 }
 
-// "[sign]digits" with nothing after the digits that could move a point, which is how the server
-// writes an integer, read in one pass; false leaves the text to readExactly.
+// "[sign]digits", which is how the server writes an integer, read in one pass; false leaves
+// any other text to the other readers.
 bool readPlainInteger(const char* p, const char* end, ParsedNumber& number) {
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '+' || *p == '-')) ++p;
-  const char* digitsEnd = skipDigits(p, end);
   // Nineteen digits cannot overflow 64 bits.
   constexpr long safeDigits = std::numeric_limits<std::uint64_t>::digits10;
-  if (digitsEnd == p || digitsEnd - p > safeDigits) return false;
-  if (digitsEnd < end && (*digitsEnd == '.' || isExponentMark(*digitsEnd))) return false;
+  if (p == end || skipDigits(p, end) != end || end - p > safeDigits) return false;
   std::uint64_t magnitude = 0;
-  for (; p < digitsEnd; ++p) magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p - '0');
+  for (; p < end; ++p) magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p - '0');
   number.negative = negative;
   number.magnitude = magnitude;
   return true;
 }
 
-ParsedNumber parseNumber(const char* text, std::size_t length, bool asReal) {
-  const char* end = text + length;
-  const char* p = text;
-  while (p < end && isAsciiSpace(*p)) ++p;
-  ParsedNumber number;
+// The server writes a double's infinities so.
+bool isInfinityText(std::string_view text) { return text == "Inf" || text == "-Inf"; }
+
+// The number the text holds; false when it holds none.
+bool parseNumber(std::string_view text, bool asReal, ParsedNumber& number) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  if (!asReal && readPlainInteger(p, end, number)) return true;
+  if (isInfinityText(text)) {
+    number.negative = text.front() == '-';
+    number.real = number.negative ? -HUGE_VAL : HUGE_VAL;
+    number.overflow = true;
+    return true;
+  }
+  if (!isNumberText(text)) return false;
   if (asReal) {
     number.outOfRange = !readReal(p, end, number.real);
-  } else if (!readPlainInteger(p, end, number)) {
+  } else {
     readExactly(p, end, number);
   }
-  return number;
+  return true;
 }
 
 template <typename T>
@@ -156,9 +157,12 @@ ConversionOutcome storeInteger(const ParsedNumber& number, void* target, std::st
 }
 
 ConversionOutcome storeBit(const ParsedNumber& number, void* target, std::string* trace) {
-  const SQLCHAR bit = number.magnitude != 0 || number.overflow ? 1 : 0;
+  // Only 0 and 1 are bits; what lies between them and 2 loses its fraction.
+  const bool belowZero = number.negative && (number.magnitude != 0 || number.fractionDropped);
+  if (number.overflow || belowZero || number.magnitude > 1) return conversionFailure("22003");
+  const auto bit = static_cast<SQLCHAR>(number.magnitude);
   if (trace != nullptr) *trace += std::to_string(bit);
-  return storeFixedValue(&bit, sizeof bit, false, target);
+  return storeFixedValue(&bit, sizeof bit, number.fractionDropped, target);
 }
 
 ConversionOutcome storeReal(SQLSMALLINT cType, const ParsedNumber& number, void* target,
@@ -180,7 +184,10 @@ ConversionOutcome storeReal(SQLSMALLINT cType, const ParsedNumber& number, void*
 ConversionOutcome convertToNumber(SQLSMALLINT cType, const char* text, std::size_t length,
                                   void* target, std::string* trace) {
   const bool real = cType == SQL_C_FLOAT || cType == SQL_C_DOUBLE;
-  const ParsedNumber number = parseNumber(text, length, real);
+  ParsedNumber number;
+  if (!parseNumber(trimBlanks(std::string_view(text, length)), real, number)) {
+    return conversionFailure("22018");
+  }
   if (trace != nullptr) *trace = cTypeTraceLabel(cType);
   switch (cType) {
     case SQL_C_UTINYINT:
@@ -207,4 +214,14 @@ ConversionOutcome convertToNumber(SQLSMALLINT cType, const char* text, std::size
     default:
       return storeReal(cType, number, target, trace);
   }
+}
+
+std::string_view booleanAsNumber(std::string_view text) {
+  const std::string_view word = trimBlanks(text);
+  const auto is = [word](std::string_view name) {
+    return word.size() == name.size() && compareNoCaseN(word.data(), name.data(), name.size()) == 0;
+  };
+  if (is("true")) return "1";
+  if (is("false")) return "0";
+  return text;
 }

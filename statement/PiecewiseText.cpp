@@ -185,6 +185,45 @@ ConversionOutcome convertPiece(SQLSMALLINT cType, const char* text, std::size_t 
   return {SQL_SUCCESS_WITH_INFO, "01004", total};
 }
 
+ConversionOutcome convertHexPiece(SQLSMALLINT cType, const char* bytes, std::size_t length,
+                                  void* target, SQLLEN bufferLength, SQLULEN& position) {
+  const auto* rest = reinterpret_cast<const unsigned char*>(bytes) + position;
+  const std::size_t restBytes = length - static_cast<std::size_t>(position);
+  // Bytes of one digit in the application's buffer.
+  const std::size_t unit = cType == SQL_C_WCHAR ? 2 : 1;
+  const auto total = static_cast<SQLLEN>(2 * unit * restBytes);
+  if (target == nullptr || bufferLength < static_cast<SQLLEN>(unit)) {
+    if (target != nullptr && bufferLength > 0 && restBytes > 0) {
+      return {SQL_SUCCESS_WITH_INFO, "01004", total};
+    }
+    return {SQL_SUCCESS, nullptr, total};
+  }
+  const std::size_t pairs = (static_cast<std::size_t>(bufferLength) / unit - 1) / 2;
+  const std::size_t taken = std::min(restBytes, pairs);
+  auto* out = static_cast<unsigned char*>(target);
+  // The target needs no alignment: a wide digit goes through a local copy.
+  const auto put = [out, unit](std::size_t index, char digit) {
+    const char16_t wide = static_cast<unsigned char>(digit);
+    if (unit == 1) {
+      out[index] = static_cast<unsigned char>(digit);
+    } else {
+      std::memcpy(out + 2 * index, &wide, sizeof wide);
+    }
+  };
+  static constexpr char digits[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < taken; ++i) {
+    put(2 * i, digits[rest[i] >> 4]);
+    put(2 * i + 1, digits[rest[i] & 0x0F]);
+  }
+  put(2 * taken, '\0');
+  if (taken < restBytes) {
+    position += taken;
+    return {SQL_SUCCESS_WITH_INFO, "01004", total};
+  }
+  position = length + 1;
+  return {SQL_SUCCESS, nullptr, total};
+}
+
 ConversionOutcome convertValueText(SQLSMALLINT cType, const char* text, std::size_t length,
                                    void* target, SQLLEN bufferLength, SQLULEN& position,
                                    const TextEncodings& encodings, PieceRemainder& remainder) {

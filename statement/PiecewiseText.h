@@ -40,6 +40,13 @@ ConversionOutcome convertPiece(SQLSMALLINT cType, const char* text, std::size_t 
                                void* target, SQLLEN bufferLength, SQLULEN& position,
                                const TextEncodings& encodings, PieceRemainder& remainder);
 
+// The next piece of a binary value as text, SQL_C_CHAR or SQL_C_WCHAR: two upper-case
+// hexadecimal digits a byte. A piece holds whole bytes' digit pairs up to the terminator, and
+// the length reported is that of the digits of every byte from the piece on. `position` counts
+// the bytes returned before, as convertPiece does, and so does a buffer too small for a pair.
+ConversionOutcome convertHexPiece(SQLSMALLINT cType, const char* bytes, std::size_t length,
+                                  void* target, SQLLEN bufferLength, SQLULEN& position);
+
 // A number, date, time or timestamp as text: ODBC hands it over whole, never in pieces. When the
 // text does not fit (BufferLength-1 bytes, BufferLength/2-1 UTF-16 units, BufferLength bytes of
 // binary), only the digits of a fraction that ends it may be cut ("1234.5" as "1234", a

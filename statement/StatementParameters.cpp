@@ -23,6 +23,7 @@
 #include "core/Unicode.h"
 #include "platform/Clock.h"
 #include "statement/Descriptor.h"
+#include "statement/LiteralText.h"
 #include "statement/SqlTextScanner.h"
 #include "statement/Statement.h"
 
@@ -39,43 +40,6 @@ bool takesNumber(SQLSMALLINT sqlType) { return isNumericType(sqlType) || sqlType
 
 // Types a date or time has no text for: it would not read back as the value.
 bool refusesDateTime(SQLSMALLINT sqlType) { return takesNumber(sqlType) || isBinaryType(sqlType); }
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool isHexDigit(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// A sign, digits with at most one point (at least one digit), and an optional exponent.
-bool isNumberText(std::string_view text) {
-  std::size_t i = 0;
-  const auto digits = [&text, &i] {
-    const std::size_t start = i;
-    while (i < text.size() && isDigit(text[i])) ++i;
-    return i - start;
-  };
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t mantissa = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == text.size();
-}
 
 // Bits of the exact integer SQL types, SQL_BIT's one among them; 0 for the other types.
 int integerBits(SQLSMALLINT sqlType) {
@@ -156,15 +120,6 @@ IntegerFit exactInteger(std::string_view number, int bits, bool isUnsigned, std:
   if (value > largest) return IntegerFit::outOfRange;
   integer = negative && value != 0 ? "-" + magnitude : magnitude;
   return truncated ? IntegerFit::truncated : IntegerFit::exact;
-}
-
-// Hex digits in pairs, the body of an X'..' literal.
-bool isHexText(std::string_view text) {
-  if (text.size() % 2 != 0) return false;
-  for (char c : text) {
-    if (!isHexDigit(c)) return false;
-  }
-  return true;
 }
 
 // Bytes that would join across the seam into one token (a longer name or number, "5." and "e3"

@@ -152,6 +152,10 @@ TEST_F(OdbcProgram, GetDataIntoEveryCTypeGivesTheValueOrTheReason) {
       if (column >= 4) {
         EXPECT_EQ(rc, SQL_ERROR);
         EXPECT_EQ(sqlState(stmt), "07006");
+      } else if (cType == SQL_C_BIT) {
+        // 42, 3.75 and 17 lie beyond a bit's 0 and 1.
+        EXPECT_EQ(rc, SQL_ERROR);
+        EXPECT_EQ(sqlState(stmt), "22003");
       } else {
         EXPECT_TRUE(SQL_SUCCEEDED(rc)) << state(SQL_HANDLE_STMT, stmt);
       }

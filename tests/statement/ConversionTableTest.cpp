@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -147,9 +148,8 @@ TEST_F(ConversionTableTest, EveryCTypeWritesExactlyItsBytes) {
       {"2.5e1", SQL_DOUBLE, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(25), 4, 0},
       {"2.55e1", SQL_DOUBLE, SQL_C_SLONG, 4, info, "01S07", bytesOf<SQLINTEGER>(25), 4, 0},
       {"1e10", SQL_DOUBLE, SQL_C_SLONG, 4, error, "22003", none, kUntouched, kUntouched},
-      {"12abc", SQL_VARCHAR, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(12), 4, 0},
-      // The exponent belongs to the number only right behind its digits; integers stay exact.
-      {"9007199254740993 see", SQL_VARCHAR, SQL_C_SBIGINT, 8, ok, "",
+      // Integers stay exact, also where a double would round them.
+      {" 9007199254740993 ", SQL_VARCHAR, SQL_C_SBIGINT, 8, ok, "",
        bytesOf<SQLBIGINT>(9007199254740993), 8, 0},
       {"9007199254740993e0", SQL_DOUBLE, SQL_C_SBIGINT, 8, ok, "",
        bytesOf<SQLBIGINT>(9007199254740993), 8, 0},
@@ -161,12 +161,28 @@ TEST_F(ConversionTableTest, EveryCTypeWritesExactlyItsBytes) {
        0},
       {"0e999999999", SQL_DOUBLE, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(0), 4, 0},
       {"5e-1", SQL_DOUBLE, SQL_C_SLONG, 4, info, "01S07", bytesOf<SQLINTEGER>(0), 4, 0},
-      {"7e", SQL_VARCHAR, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(7), 4, 0},
-      {"7 e3", SQL_VARCHAR, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(7), 4, 0},
-      {"7e+x", SQL_VARCHAR, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(7), 4, 0},
       {"  +7", SQL_VARCHAR, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(7), 4, 0},
-      {"abc", SQL_VARCHAR, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(0), 4, 0},
-      {"", SQL_VARCHAR, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(0), 4, 0},
+      {"5.", SQL_VARCHAR, SQL_C_DOUBLE, 8, ok, "", bytesOf<SQLDOUBLE>(5.0), 8, 0},
+      {"+.5", SQL_VARCHAR, SQL_C_DOUBLE, 8, ok, "", bytesOf<SQLDOUBLE>(0.5), 8, 0},
+      // Only a number is one: no number at all, or one with anything behind it, is refused.
+      {"abc", SQL_VARCHAR, SQL_C_SLONG, 4, error, "22018", none, kUntouched, kUntouched},
+      {"12abc", SQL_VARCHAR, SQL_C_SLONG, 4, error, "22018", none, kUntouched, kUntouched},
+      {"2024-02-29", SQL_VARCHAR, SQL_C_SBIGINT, 8, error, "22018", none, kUntouched, kUntouched},
+      {"", SQL_VARCHAR, SQL_C_SLONG, 4, error, "22018", none, kUntouched, kUntouched},
+      {"-", SQL_VARCHAR, SQL_C_SLONG, 4, error, "22018", none, kUntouched, kUntouched},
+      {".", SQL_VARCHAR, SQL_C_DOUBLE, 8, error, "22018", none, kUntouched, kUntouched},
+      {"7e", SQL_VARCHAR, SQL_C_SLONG, 4, error, "22018", none, kUntouched, kUntouched},
+      {"7 e3", SQL_VARCHAR, SQL_C_SLONG, 4, error, "22018", none, kUntouched, kUntouched},
+      {"7e+x", SQL_VARCHAR, SQL_C_DOUBLE, 8, error, "22018", none, kUntouched, kUntouched},
+      {"0x10", SQL_VARCHAR, SQL_C_SLONG, 4, error, "22018", none, kUntouched, kUntouched},
+      {"inf", SQL_VARCHAR, SQL_C_DOUBLE, 8, error, "22018", none, kUntouched, kUntouched},
+      {"nan", SQL_VARCHAR, SQL_C_DOUBLE, 8, error, "22018", none, kUntouched, kUntouched},
+      {"true", SQL_VARCHAR, SQL_C_BIT, 1, error, "22018", none, kUntouched, kUntouched},
+      // The server's infinities are numbers beyond every range but a real's.
+      {"Inf", SQL_DOUBLE, SQL_C_DOUBLE, 8, ok, "", bytesOf<SQLDOUBLE>(HUGE_VAL), 8, 0},
+      {"-Inf", SQL_DOUBLE, SQL_C_FLOAT, 4, ok, "", bytesOf<SQLREAL>(-HUGE_VALF), 4, 0},
+      {"Inf", SQL_DOUBLE, SQL_C_SBIGINT, 8, error, "22003", none, kUntouched, kUntouched},
+      {"-Inf", SQL_DOUBLE, SQL_C_BIT, 1, error, "22003", none, kUntouched, kUntouched},
       {"12.5", SQL_DECIMAL, SQL_C_SLONG, 4, info, "01S07", bytesOf<SQLINTEGER>(12), 4, 0},
       {"-12.000", SQL_DECIMAL, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(-12), 4, 0},
       {"-128", SQL_SMALLINT, SQL_C_STINYINT, 1, ok, "", bytesOf<SQLSCHAR>(-128), 1, 0},
@@ -194,11 +210,24 @@ TEST_F(ConversionTableTest, EveryCTypeWritesExactlyItsBytes) {
        0},
       {"\t\n-42\r", SQL_VARCHAR, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(-42), 4, 0},
       {"42.", SQL_DECIMAL, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(42), 4, 0},
-      {"-", SQL_VARCHAR, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(0), 4, 0},
-      // SQL_C_BIT is 1 for anything but 0, its fraction dropped as the C library drops it.
-      {"7", SQL_INTEGER, SQL_C_BIT, 0, ok, "", bytesOf<SQLCHAR>(1), 1, 0},
+      // SQL_C_BIT holds 0 and 1; below 2 a fraction is dropped, the rest is out of its range.
+      {"1", SQL_INTEGER, SQL_C_BIT, 0, ok, "", bytesOf<SQLCHAR>(1), 1, 0},
       {"0", SQL_INTEGER, SQL_C_BIT, 1, ok, "", bytesOf<SQLCHAR>(0), 1, 0},
-      {"0.5", SQL_DOUBLE, SQL_C_BIT, 1, ok, "", bytesOf<SQLCHAR>(0), 1, 0},
+      {"-0.0", SQL_DOUBLE, SQL_C_BIT, 1, ok, "", bytesOf<SQLCHAR>(0), 1, 0},
+      {"0.5", SQL_DOUBLE, SQL_C_BIT, 1, info, "01S07", bytesOf<SQLCHAR>(0), 1, 0},
+      {"1.5", SQL_DOUBLE, SQL_C_BIT, 1, info, "01S07", bytesOf<SQLCHAR>(1), 1, 0},
+      {"1.999", SQL_VARCHAR, SQL_C_BIT, 1, info, "01S07", bytesOf<SQLCHAR>(1), 1, 0},
+      {"2", SQL_INTEGER, SQL_C_BIT, 1, error, "22003", none, kUntouched, kUntouched},
+      {"255", SQL_INTEGER, SQL_C_BIT, 1, error, "22003", none, kUntouched, kUntouched},
+      {"-1", SQL_INTEGER, SQL_C_BIT, 1, error, "22003", none, kUntouched, kUntouched},
+      {"-0.5", SQL_DOUBLE, SQL_C_BIT, 1, error, "22003", none, kUntouched, kUntouched},
+      {"1e30", SQL_DOUBLE, SQL_C_BIT, 1, error, "22003", none, kUntouched, kUntouched},
+      // A boolean column's texts are the bits they name, in every numeric C type.
+      {"true", SQL_BIT, SQL_C_BIT, 1, ok, "", bytesOf<SQLCHAR>(1), 1, 0},
+      {" FALSE ", SQL_BIT, SQL_C_BIT, 1, ok, "", bytesOf<SQLCHAR>(0), 1, 0},
+      {"true", SQL_BIT, SQL_C_SLONG, 4, ok, "", bytesOf<SQLINTEGER>(1), 4, 0},
+      {"true", SQL_BIT, SQL_C_DOUBLE, 8, ok, "", bytesOf<SQLDOUBLE>(1.0), 8, 0},
+      {"yes", SQL_BIT, SQL_C_BIT, 1, error, "22018", none, kUntouched, kUntouched},
       // Reals.
       {"2.5", SQL_DOUBLE, SQL_C_DOUBLE, 0, ok, "", bytesOf<SQLDOUBLE>(2.5), 8, 0},
       {"-0.1", SQL_REAL, SQL_C_FLOAT, 4, ok, "", bytesOf<SQLREAL>(-0.1f), 4, 0},
@@ -288,8 +317,21 @@ TEST_F(ConversionTableTest, EveryCTypeWritesExactlyItsBytes) {
        0},
       {std::string("\x01\x00\x02", 3), SQL_LONGVARBINARY, SQL_C_BINARY, 2, info, "01004",
        std::string("\x01\x00", 2), 3, 0},
-      {std::string("\x01\x02", 2), SQL_LONGVARBINARY, SQL_C_CHAR, 8, ok, "",
-       std::string("\x01\x02", 3), 2, 0},
+      // Binary data as text: two digits a byte, cut only between pairs.
+      {std::string("\x00\xFF\x41", 3), SQL_LONGVARBINARY, SQL_C_CHAR, 8, ok, "",
+       std::string("00FF41", 7), 6, 0},
+      {std::string("\x00\xFF\x41", 3), SQL_VARBINARY, SQL_C_WCHAR, 14, ok, "",
+       wideBytes(u"00FF41"), 12, 0},
+      {std::string("\x00\xFF\x41", 3), SQL_BINARY, SQL_C_CHAR, 6, info, "01004",
+       std::string("00FF", 5), 6, 0},
+      {std::string("\x00\xFF\x41", 3), SQL_LONGVARBINARY, SQL_C_WCHAR, 13, info, "01004",
+       wideBytes(u"00FF"), 12, 0},
+      {std::string("\x00\xFF\x41", 3), SQL_LONGVARBINARY, SQL_C_CHAR, 2, info, "01004",
+       std::string(1, '\0'), 6, 0},
+      {std::string("\x00\xFF\x41", 3), SQL_LONGVARBINARY, SQL_C_CHAR, 0, ok, "", none, 6, 0},
+      {std::string("\x00\xFF\x41", 3), SQL_LONGVARBINARY, SQL_C_WCHAR, 1, info, "01004", none,
+       12, 0},
+      {std::string(), SQL_LONGVARBINARY, SQL_C_CHAR, 4, ok, "", std::string(1, '\0'), 0, 0},
       // Numbers, dates and times as text: whole, or cut only in their fractional digits.
       {"1234.56", SQL_DECIMAL, SQL_C_CHAR, 4, error, "22003", none, kUntouched, kUntouched},
       {"1234.56", SQL_DECIMAL, SQL_C_CHAR, 5, info, "01004", std::string("1234", 5), 7, 0},
@@ -468,7 +510,7 @@ TEST_F(ConversionTableTest, NumbersIgnoreTheCLibrarysLocale) {
   EXPECT_EQ(std::string(real.buffer.begin(), real.buffer.begin() + 8), bytesOf<SQLDOUBLE>(2.5));
   EXPECT_EQ(whole.state, "01S07");
   EXPECT_EQ(std::string(whole.buffer.begin(), whole.buffer.begin() + 4), bytesOf<SQLINTEGER>(12));
-  EXPECT_EQ(std::string(comma.buffer.begin(), comma.buffer.begin() + 8), bytesOf<SQLDOUBLE>(2.0));
+  EXPECT_EQ(comma.state, "22018");
 }
 
 }  // namespace
