@@ -15,6 +15,16 @@ const std::string& messageOf(const DiagnosticRecord& record, std::string& scratc
   return scratch;
 }
 
+// Where records of one row stand among each other: an error before the warnings (ODBC makes the
+// first record of a row its gravest), then by column, then in the order they came.
+bool ranksAfter(const DiagnosticRecord& held, SQLLEN rowNumber, bool warning,
+                SQLINTEGER columnNumber) {
+  if (held.rowNumber() != rowNumber) return held.rowNumber() > rowNumber;
+  const bool heldWarning = held.sqlState().compare(0, 2, "01") == 0;
+  if (heldWarning != warning) return heldWarning;
+  return held.columnNumber() > columnNumber;
+}
+
 template <typename Value>
 SQLRETURN storeValue(void* destination, Value value) {
   storeAppValue(destination, value);
@@ -47,8 +57,12 @@ void DiagnosticHeader::postLast(const char* sqlState, SQLINTEGER nativeError,
 void DiagnosticHeader::postInRowOrder(const char* sqlState, SQLINTEGER nativeError,
                                       const char* messageText, SQLINTEGER columnNumber,
                                       SQLLEN rowNumber) {
+  const bool warning = std::string(sqlState).compare(0, 2, "01") == 0;
   auto at = records_.end();
-  while (rowNumber > 0 && at != records_.begin() && std::prev(at)->rowNumber() > rowNumber) --at;
+  while (rowNumber > 0 && at != records_.begin() &&
+         ranksAfter(*std::prev(at), rowNumber, warning, columnNumber)) {
+    --at;
+  }
   trace(*records_.emplace(at, sqlState, nativeError, messageText, columnNumber, rowNumber));
 }
 
