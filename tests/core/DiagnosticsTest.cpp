@@ -94,6 +94,26 @@ TEST_F(Diagnostics, RecordsPostedInRowOrderStandInTheOrderOfTheirRows) {
   }
 }
 
+// A rowset's records: within a row the error stands first, then the columns in their order.
+TEST_F(Diagnostics, WithinARowTheErrorStandsFirstThenTheColumns) {
+  auto environment = makeEnvironment();
+  DiagnosticHeader& header = environment->diagnostics();
+  header.postInRowOrder("01004", 0, "", 2, 2);
+  header.postInRowOrder("01004", 0, "", 1, 2);
+  header.postInRowOrder("01004", 0, "", 2, 1);
+  header.postInRowOrder("22003", 0, "", 3, 2);
+  header.postInRowOrder("01S07", 0, "", 1, 2);
+  const std::vector<std::pair<std::string, SQLINTEGER>> expected = {
+      {"01004", 2}, {"22003", 3}, {"01004", 1}, {"01S07", 1}, {"01004", 2}};
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const auto number = static_cast<SQLSMALLINT>(k + 1);
+    SQLINTEGER column = 0;
+    header.getDiagField(number, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr);
+    EXPECT_EQ(stateOf(header, number), expected[k].first) << "record " << number;
+    EXPECT_EQ(column, expected[k].second) << "record " << number;
+  }
+}
+
 // Records move rather than copy wherever the list grows.
 static_assert(std::is_nothrow_move_constructible_v<DiagnosticRecord>);
 static_assert(std::is_nothrow_move_assignable_v<DiagnosticRecord>);
