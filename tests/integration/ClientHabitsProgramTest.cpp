@@ -93,6 +93,7 @@ TEST_F(OdbcProgram, SQLErrorNamesTheDriverOnEveryHandle) {
   const auto setConnectAttr = driver.entry(&SQLSetConnectAttr, "SQLSetConnectAttr");
   const auto execDirect = driver.entry(&SQLExecDirect, "SQLExecDirect");
   const auto freeHandle = driver.entry(&SQLFreeHandle, "SQLFreeHandle");
+  ASSERT_FALSE(HasFailure());
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   ASSERT_EQ(allocHandle(SQL_HANDLE_STMT, driver.dbc(), &stmt), SQL_SUCCESS);
   const struct {

@@ -282,6 +282,19 @@ SQLHDESC preparedIpd(SQLHSTMT stmt) {
   return ipd;
 }
 
+// Another connection of the environment made by `connect`, then closed again.
+template <typename Connect>
+std::string connects(CountedText& test, Connect connect) {
+  SQLHDBC other = SQL_NULL_HDBC;
+  SQLAllocHandle(SQL_HANDLE_DBC, test.environment(), &other);
+  const SQLRETURN rc = connect(other);
+  const std::string answer =
+      outcome(rc, SQL_HANDLE_DBC, other, [] { return std::string("connected"); });
+  if (SQL_SUCCEEDED(rc)) SQLDisconnect(other);
+  SQLFreeHandle(SQL_HANDLE_DBC, other);
+  return answer;
+}
+
 const TextCall textCalls[] = {
     {"SQLExecDirect", "select 'seven'",
      [](CountedText&, SQLHSTMT s, SQLCHAR* t, SQLINTEGER l) {
@@ -354,26 +367,16 @@ const TextCall textCalls[] = {
      }},
     {"SQLDriverConnect", "",
      [](CountedText& test, SQLHSTMT, SQLCHAR* t, SQLINTEGER l) {
-       SQLHDBC other = SQL_NULL_HDBC;
-       SQLAllocHandle(SQL_HANDLE_DBC, test.environment(), &other);
-       const SQLRETURN rc = SQLDriverConnect(other, nullptr, t, static_cast<SQLSMALLINT>(l),
-                                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-       const std::string answer =
-           outcome(rc, SQL_HANDLE_DBC, other, [&] { return std::string("connected"); });
-       if (SQL_SUCCEEDED(rc)) SQLDisconnect(other);
-       SQLFreeHandle(SQL_HANDLE_DBC, other);
-       return answer;
+       return connects(test, [&](SQLHDBC other) {
+         return SQLDriverConnect(other, nullptr, t, static_cast<SQLSMALLINT>(l), nullptr, 0,
+                                 nullptr, SQL_DRIVER_NOPROMPT);
+       });
      },
      [](CountedText& test, SQLHSTMT, SQLWCHAR* t, SQLINTEGER l) {
-       SQLHDBC other = SQL_NULL_HDBC;
-       SQLAllocHandle(SQL_HANDLE_DBC, test.environment(), &other);
-       const SQLRETURN rc = SQLDriverConnectW(other, nullptr, t, static_cast<SQLSMALLINT>(l),
-                                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-       const std::string answer =
-           outcome(rc, SQL_HANDLE_DBC, other, [&] { return std::string("connected"); });
-       if (SQL_SUCCEEDED(rc)) SQLDisconnect(other);
-       SQLFreeHandle(SQL_HANDLE_DBC, other);
-       return answer;
+       return connects(test, [&](SQLHDBC other) {
+         return SQLDriverConnectW(other, nullptr, t, static_cast<SQLSMALLINT>(l), nullptr, 0,
+                                  nullptr, SQL_DRIVER_NOPROMPT);
+       });
      }},
 };
 
