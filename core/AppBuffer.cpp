@@ -73,7 +73,8 @@ bool isCountedText(const void* text, SQLINTEGER length) {
   if (length < 0) return false;
   if (text == nullptr) return true;
   const char* chars = static_cast<const char*>(text);
-  const auto* nul = static_cast<const char*>(std::memchr(chars, 0, static_cast<std::size_t>(length)));
+  const auto* nul =
+      static_cast<const char*>(std::memchr(chars, 0, static_cast<std::size_t>(length)));
   if (nul == nullptr) return true;
   return std::all_of(nul, chars + length, [](char c) { return c == '\0'; });
 }

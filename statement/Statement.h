@@ -153,11 +153,12 @@ class Statement : public ConnectionChild {
   virtual SQLRETURN numParams(SQLSMALLINT* count);
 
   // Catalog functions: each name is text and a length in bytes or SQL_NTS ("HY090" for another
-  // negative length), ending at NULs that only trail it. Each installs an empty static, read-only result of the function's columns
-  // (ODBC 2 names under ODBC 2, the ODBC 3 columns only under ODBC 3) for the back end to fill;
-  // a catalog name other than "" and "%" answers "HYC00" when the connection has no catalogs.
-  // With SQL_ATTR_METADATA_ID on, a missing name answers "HY009" (a missing catalog only where
-  // the connection has catalogs); over an open result, as SQLGetTypeInfo, they answer "24000".
+  // negative length), ending at NULs that only trail it. Each installs an empty static,
+  // read-only result of the function's columns (ODBC 2 names under ODBC 2, the ODBC 3 columns
+  // only under ODBC 3) for the back end to fill; a catalog name other than "" and "%" answers
+  // "HYC00" when the connection has no catalogs. With SQL_ATTR_METADATA_ID on, a missing name
+  // answers "HY009" (a missing catalog only where the connection has catalogs); over an open
+  // result, as SQLGetTypeInfo, they answer "24000".
   virtual SQLRETURN columnPrivileges(const char* catalog, SQLINTEGER catalogLength,
                                      const char* schema, SQLINTEGER schemaLength,
                                      const char* table, SQLINTEGER tableLength, const char* column,

@@ -183,8 +183,8 @@ TEST_F(CountedText, CatalogNamesEndAtTrailingNuls) {
       EXPECT_TRUE(!c.givesRows || !expected.empty());
       for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
-        const Rows rows = call(table + v.tail, static_cast<SQLSMALLINT>(table.size() + v.tail.size()));
-        EXPECT_EQ(rows, v.refused ? Rows{{"HY090"}} : expected);
+        const auto length = static_cast<SQLSMALLINT>(table.size() + v.tail.size());
+        EXPECT_EQ(call(table + v.tail, length), v.refused ? Rows{{"HY090"}} : expected);
       }
     }
   }
@@ -345,13 +345,14 @@ const TextCall textCalls[] = {
      }},
     {"SQLSetConnectAttr current catalog", "default",
      [](CountedText& test, SQLHSTMT, SQLCHAR* t, SQLINTEGER l) {
-       return outcome(SQLSetConnectAttr(test.connection(), SQL_ATTR_CURRENT_CATALOG, t, l), SQL_HANDLE_DBC,
-                      test.connection(), [&] { return catalogOf(test.connection()); });
+       return outcome(SQLSetConnectAttr(test.connection(), SQL_ATTR_CURRENT_CATALOG, t, l),
+                      SQL_HANDLE_DBC, test.connection(),
+                      [&] { return catalogOf(test.connection()); });
      },
      [](CountedText& test, SQLHSTMT, SQLWCHAR* t, SQLINTEGER l) {
-       return outcome(SQLSetConnectAttrW(test.connection(), SQL_ATTR_CURRENT_CATALOG, t,
-                                         bytes(l)),
-                      SQL_HANDLE_DBC, test.connection(), [&] { return catalogOf(test.connection()); });
+       return outcome(
+           SQLSetConnectAttrW(test.connection(), SQL_ATTR_CURRENT_CATALOG, t, bytes(l)),
+           SQL_HANDLE_DBC, test.connection(), [&] { return catalogOf(test.connection()); });
      }},
     {"SQLSetDescField parameter name", "qty",
      [](CountedText&, SQLHSTMT s, SQLCHAR* t, SQLINTEGER l) {
