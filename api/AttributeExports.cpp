@@ -2,6 +2,7 @@
 #include "api/Handles.h"
 #include "api/WideIn.h"
 #include "api/WideOut.h"
+#include "core/AppBuffer.h"
 #include "core/TraceFormatter.h"
 #include "core/TraceValueFormatter.h"
 #include "platform/Export.h"
@@ -102,7 +103,15 @@ KARVOD_EXPORT SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLI
                  formatConnectAttrValue(Attribute, ValuePtr, StringLength),
                  std::to_string(StringLength));
       },
-      [&] { return proxy->setConnectAttr(Attribute, ValuePtr, StringLength); }, noValues);
+      [&] {
+        if (isTextConnectAttribute(Attribute) && ValuePtr != nullptr &&
+            !isCountedText(ValuePtr, StringLength)) {
+          proxy->diagnostics().clear();
+          return failure(&proxy->diagnostics(), "HY090");
+        }
+        return proxy->setConnectAttr(Attribute, ValuePtr, StringLength);
+      },
+      noValues);
 }
 
 KARVOD_EXPORT SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,

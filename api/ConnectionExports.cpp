@@ -5,6 +5,7 @@
 #include "api/Handles.h"
 #include "api/WideIn.h"
 #include "api/WideOut.h"
+#include "core/AppBuffer.h"
 #include "core/AttributeString.h"
 #include "core/InfoItems.h"
 #include "core/TraceFormatter.h"
@@ -36,6 +37,11 @@ KARVOD_EXPORT SQLRETURN SQL_API SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* Se
                              lengthOrNts(NameLength2), maskedPassword, lengthOrNts(NameLength3)}));
       },
       [&] {
+        if (!isCountedText(ServerName, NameLength1) || !isCountedText(UserName, NameLength2) ||
+            !isCountedText(Authentication, NameLength3)) {
+          proxy->diagnostics().clear();
+          return failure(&proxy->diagnostics(), "HY090");
+        }
         if (!attachNewConnection(proxy, false)) return SQLRETURN{SQL_ERROR};
         return proxy->connect(reinterpret_cast<const char*>(ServerName), NameLength1,
                               reinterpret_cast<const char*>(UserName), NameLength2,
@@ -62,8 +68,11 @@ KARVOD_EXPORT SQLRETURN SQL_API SQLConnectW(SQLHDBC ConnectionHandle, SQLWCHAR* 
                              lengthOrNts(NameLength3)}));
       },
       [&] {
+        proxy->diagnostics().clear();
+        if (server.invalidLength() || user.invalidLength() || password.invalidLength()) {
+          return failure(&proxy->diagnostics(), "HY090");
+        }
         if (server.failed() || user.failed() || password.failed()) {
-          proxy->diagnostics().clear();
           return failure(&proxy->diagnostics(), "HY001");
         }
         if (!attachNewConnection(proxy, true)) return SQLRETURN{SQL_ERROR};
@@ -100,6 +109,10 @@ KARVOD_EXPORT SQLRETURN SQL_API SQLDriverConnect(SQLHDBC ConnectionHandle, SQLHW
              driverCompletionName(DriverCompletion)}));
       },
       [&] {
+        if (!isCountedText(in, StringLength1)) {
+          proxy->diagnostics().clear();
+          return rc = failure(&proxy->diagnostics(), "HY090");
+        }
         rc = attachNewConnection(proxy, false)
                  ? proxy->driverConnect(WindowHandle, in, StringLength1, out, BufferLength,
                                         StringLength2Ptr, DriverCompletion)
@@ -151,7 +164,9 @@ KARVOD_EXPORT SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC ConnectionHandle, SQLH
       [&] {
         proxy->diagnostics().clear();
         if (in.failed()) return failure(&proxy->diagnostics(), "HY001");
-        if (BufferLength < 0) return failure(&proxy->diagnostics(), "HY090");
+        if (in.invalidLength() || BufferLength < 0) {
+          return failure(&proxy->diagnostics(), "HY090");
+        }
         if (!attachNewConnection(proxy, true)) return SQLRETURN{SQL_ERROR};
         const std::string inText = in.text() == nullptr ? std::string() : in.text();
         SQLRETURN rc = proxy->driverConnect(WindowHandle, inText, completed, DriverCompletion);

@@ -10,7 +10,8 @@ namespace api {
 class WideIn {
  public:
   // `length` counts UTF-16 units; SQL_NTS reads up to the NUL unit, and so does -4, which some
-  // applications pass for it. A null text stays null.
+  // applications pass for it. Zero units that only trail the text within its length end it (some
+  // applications count the terminator). A null text stays null.
   WideIn(const SQLWCHAR* text, SQLINTEGER length);
   ~WideIn() { std::free(text_); }
   WideIn(const WideIn&) = delete;
@@ -18,7 +19,8 @@ class WideIn {
 
   // The conversion could not allocate its copy.
   bool failed() const { return failed_; }
-  // A negative length other than SQL_NTS (and -4) was given.
+  // A negative length other than SQL_NTS (and -4) was given, or a zero unit stands before other
+  // units within the length: the copy would lose what follows it.
   bool invalidLength() const { return invalidLength_; }
 
   const char* text() const { return text_; }

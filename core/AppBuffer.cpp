@@ -1,5 +1,6 @@
 #include "core/AppBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -62,5 +63,18 @@ std::string stringFromSqlChars(const void* text, SQLINTEGER length) {
   const char* chars = static_cast<const char*>(text);
   if (length == SQL_NTS) return std::string(chars);
   if (length < 0) return std::string();
-  return std::string(chars, static_cast<std::size_t>(length));
+  std::size_t end = static_cast<std::size_t>(length);
+  while (end > 0 && chars[end - 1] == '\0') --end;
+  return std::string(chars, end);
+}
+
+bool isCountedText(const void* text, SQLINTEGER length) {
+  if (length == SQL_NTS) return true;
+  if (length < 0) return false;
+  if (text == nullptr) return true;
+  const char* chars = static_cast<const char*>(text);
+  const auto* nul =
+      static_cast<const char*>(std::memchr(chars, 0, static_cast<std::size_t>(length)));
+  if (nul == nullptr) return true;
+  return std::all_of(nul, chars + length, [](char c) { return c == '\0'; });
 }

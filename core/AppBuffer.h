@@ -23,9 +23,15 @@ SQLRETURN copyStringToAppBuffer(void* buffer, SQLINTEGER* length, const std::str
 SQLRETURN copyStringToAppBufferSmallInt(void* buffer, SQLSMALLINT* length, const std::string& text,
                                         SQLINTEGER bufferLength, bool terminate);
 
-// The application's text of `length` bytes, or up to its NUL for SQL_NTS. A null pointer, and
-// any other negative length, give "".
+// The application's text of `length` bytes, or up to its NUL for SQL_NTS. NULs that only trail
+// the text within its length are not part of it: some applications count the terminator. A null
+// pointer, and any other negative length, give "".
 std::string stringFromSqlChars(const void* text, SQLINTEGER length);
+
+// The application's counted text is one the driver can take: its length is SQL_NTS or not
+// negative, and no NUL within the length stands before other characters (the server's texts end
+// at a NUL, so the rest would be lost). A null pointer passes.
+bool isCountedText(const void* text, SQLINTEGER length);
 
 // Writes the value at the application's address byte by byte, so that any char array will do
 // whatever its alignment; a null address writes nothing.

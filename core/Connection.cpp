@@ -307,6 +307,10 @@ SQLRETURN Connection::getFunctions(SQLUSMALLINT functionId, SQLUSMALLINT* suppor
 SQLRETURN Connection::nativeSql(const char* inText, SQLINTEGER inLength, char* outText,
                                 SQLINTEGER bufferLength, SQLINTEGER* outLength) {
   diagnostics_.clear();
+  if (!isCountedText(inText, inLength)) {
+    post("HY090");
+    return SQL_ERROR;
+  }
   return answerString(diagnostics_, toNativeSql(stringFromSqlChars(inText, inLength)), outText,
                       bufferLength, outLength);
 }
@@ -514,7 +518,9 @@ std::string Connection::getTranslateLib() { return std::string(); }
 
 SQLUINTEGER Connection::getTranslateOption() { return 0; }
 
-SQLUINTEGER Connection::getTxnIsolation() { return txnIsolation_; }
+SQLUINTEGER Connection::getTxnIsolation() {
+  return txnIsolation_ != 0 ? txnIsolation_ : getInfoDefaultTxnIsolation();
+}
 
 SQLULEN Connection::keysetSizeLimit() { return 0; }
 

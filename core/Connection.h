@@ -106,6 +106,8 @@ class Connection {
   virtual SQLRETURN error(char* sqlState, SQLINTEGER* nativeError, char* messageText,
                           SQLSMALLINT bufferLength, SQLSMALLINT* textLength);
   virtual SQLRETURN getFunctions(SQLUSMALLINT functionId, SQLUSMALLINT* supported);
+  // SQLNativeSql; a text with a NUL before its end, or a negative length other than SQL_NTS,
+  // answers "HY090".
   virtual SQLRETURN nativeSql(const char* inText, SQLINTEGER inLength, char* outText,
                               SQLINTEGER bufferLength, SQLINTEGER* outLength);
   virtual std::string toNativeSql(const std::string& sql);
@@ -228,7 +230,9 @@ class Connection {
   SQLUINTEGER packetSize_ = 0;
   SQLHWND quietMode_ = nullptr;
   std::string traceFile_;
-  SQLUINTEGER txnIsolation_ = SQL_TXN_READ_COMMITTED;
+  // 0 until the application chooses a level: the data source's default holds, and the
+  // attribute answers what SQL_DEFAULT_TXN_ISOLATION says it is.
+  SQLUINTEGER txnIsolation_ = 0;
   bool wideAPI_ = false;
   bool unicodeTextTypes_ = false;
   std::uint32_t encoding_;

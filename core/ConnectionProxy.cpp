@@ -63,7 +63,7 @@ void ConnectionProxy::attachConnection(Connection* connection) {
   replay(connection_->setPacketSize(packetSize_));
   replay(connection_->setQuietMode(quietMode_));
   replay(connection_->setTraceFile(traceFile_));
-  replay(connection_->setTxnIsolation(txnIsolation_));
+  if (txnIsolationChosen_) replay(connection_->setTxnIsolation(txnIsolation_));
   connection_->setWideAPI(wideAPI_);
   connection_->setUnicodeTextTypes(unicodeTextTypes_);
 }
@@ -221,6 +221,7 @@ SQLRETURN ConnectionProxy::setConnectAttr(SQLINTEGER attribute, SQLPOINTER value
       return SQL_SUCCESS;
     case SQL_ATTR_TXN_ISOLATION:
       txnIsolation_ = number;
+      txnIsolationChosen_ = true;
       return SQL_SUCCESS;
     case SQL_ATTR_PACKET_SIZE:
       packetSize_ = number;

@@ -106,7 +106,9 @@ class ConnectionProxy {
   SQLUINTEGER packetSize_ = 0;
   SQLHWND quietMode_ = nullptr;
   std::string traceFile_;
+  // Replayed only when the application chose a level: otherwise the data source's default holds.
   SQLUINTEGER txnIsolation_ = SQL_TXN_READ_COMMITTED;
+  bool txnIsolationChosen_ = false;
   bool wideAPI_ = false;
   bool unicodeTextTypes_ = false;
 };

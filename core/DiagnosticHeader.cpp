@@ -15,6 +15,18 @@ const std::string& messageOf(const DiagnosticRecord& record, std::string& scratc
   return scratch;
 }
 
+bool isWarning(const std::string& sqlState) { return sqlState.compare(0, 2, "01") == 0; }
+
+// Where records of one row stand among each other: an error before the warnings (ODBC makes the
+// first record of a row its gravest), then by column, then in the order they came.
+bool ranksAfter(const DiagnosticRecord& held, SQLLEN rowNumber, bool warning,
+                SQLINTEGER columnNumber) {
+  if (held.rowNumber() != rowNumber) return held.rowNumber() > rowNumber;
+  const bool heldWarning = isWarning(held.sqlState());
+  if (heldWarning != warning) return heldWarning;
+  return held.columnNumber() > columnNumber;
+}
+
 template <typename Value>
 SQLRETURN storeValue(void* destination, Value value) {
   storeAppValue(destination, value);
@@ -47,8 +59,12 @@ void DiagnosticHeader::postLast(const char* sqlState, SQLINTEGER nativeError,
 void DiagnosticHeader::postInRowOrder(const char* sqlState, SQLINTEGER nativeError,
                                       const char* messageText, SQLINTEGER columnNumber,
                                       SQLLEN rowNumber) {
+  const bool warning = isWarning(sqlState);
   auto at = records_.end();
-  while (rowNumber > 0 && at != records_.begin() && std::prev(at)->rowNumber() > rowNumber) --at;
+  while (rowNumber > 0 && at != records_.begin() &&
+         ranksAfter(*std::prev(at), rowNumber, warning, columnNumber)) {
+    --at;
+  }
   trace(*records_.emplace(at, sqlState, nativeError, messageText, columnNumber, rowNumber));
 }
 

@@ -267,7 +267,7 @@ SQLRETURN DescriptorRecord::setField(SQLSMALLINT fieldId, SQLPOINTER value,
 }
 
 SQLRETURN DescriptorRecord::setNameField(SQLPOINTER value, SQLINTEGER bufferLength) {
-  if (value != nullptr && bufferLength < 0 && bufferLength != SQL_NTS) return refuse("HY090");
+  if (value != nullptr && !isCountedText(value, bufferLength)) return refuse("HY090");
   setName(stringFromSqlChars(value, bufferLength));
   return SQL_SUCCESS;
 }
@@ -547,8 +547,13 @@ SQLRETURN DescriptorRecord::convertImpToAppValue(SQLULEN implementationRow, SQLS
     traceLine("// indicator address: " + traceAddress(indicatorPtr));
     traceLine("// buffer length: " + std::to_string(bufferLength));
   }
+  // The records of a rowset's rows stand in the order of the rows, then of the columns.
   const auto post = [&site](const char* sqlState) {
-    site.diagnostics.post(sqlState, 0, "", site.columnNumber, site.rowNumber);
+    if (site.rowNumber > 0) {
+      site.diagnostics.postInRowOrder(sqlState, 0, "", site.columnNumber, site.rowNumber);
+    } else {
+      site.diagnostics.post(sqlState, 0, "", site.columnNumber, site.rowNumber);
+    }
   };
   const auto fail = [&post](const char* sqlState) {
     post(sqlState);

@@ -21,10 +21,6 @@
 
 namespace {
 
-// The application's SQL text; other negative lengths than SQL_NTS are refused
-// by the callers.
-bool isValidTextLength(SQLINTEGER length) { return length >= 0 || length == SQL_NTS; }
-
 // Bytes of a NUL-terminated chunk: UTF-16 units up to a zero unit for wide
 // data.
 std::size_t terminatedLength(const void* data, SQLSMALLINT cType) {
@@ -164,7 +160,7 @@ void Statement::descriptorFreed(const Descriptor* descriptor) {
 SQLRETURN Statement::prepare(const char* text, SQLINTEGER length) {
   diagnostics_.clear();
   if (hasOpenResult()) return post("24000");
-  if (!isValidTextLength(length)) return post("HY090");
+  if (!isCountedText(text, length)) return post("HY090");
   resetResult();
   preparedSql_ = stringFromSqlChars(text, length);
   const std::int32_t markers = countOutsideQuotes(preparedSql_, "?");
@@ -190,7 +186,7 @@ SQLRETURN Statement::execute() {
 SQLRETURN Statement::execDirect(const char* text, SQLINTEGER length) {
   diagnostics_.clear();
   if (hasOpenResult()) return post("24000");
-  if (!isValidTextLength(length)) return post("HY090");
+  if (!isCountedText(text, length)) return post("HY090");
   sqlText_ = stringFromSqlChars(text, length);
   ipd_->freeDataBuffers();
   putDataBuffer_ = nullptr;
@@ -437,7 +433,12 @@ SQLRETURN Statement::freeStmt(SQLUSMALLINT option) {
   if (option == SQL_RESET_PARAMS || (option == SQL_DROP && apd_ == implicitApd_.get())) {
     apd_->setCount(0);
   }
-  if (option == SQL_RESET_PARAMS || option == SQL_DROP) ipd_->setCount(0);
+  if (option == SQL_DROP) ipd_->setCount(0);
+  // Resetting drops the application's bindings: the markers of the prepared text are still there
+  // to be described and bound again.
+  if (option == SQL_RESET_PARAMS) {
+    ipd_->setCount(static_cast<SQLSMALLINT>(countOutsideQuotes(preparedSql_, "?")));
+  }
   if (option == SQL_UNBIND || option == SQL_RESET_PARAMS) return SQL_SUCCESS;
   const SQLRETURN rc = closeResultSet();
   if (option == SQL_DROP) preparedSql_.clear();
@@ -507,7 +508,7 @@ SQLRETURN Statement::getCursorName(char* name, SQLSMALLINT bufferLength, SQLSMAL
 
 SQLRETURN Statement::setCursorName(const char* name, SQLINTEGER length) {
   diagnostics_.clear();
-  if (!isValidTextLength(length)) return post("HY090");
+  if (!isCountedText(name, length)) return post("HY090");
   if (state_ >= stateExecuted) return post("24000");
   std::string text = stringFromSqlChars(name, length);
   const SQLUSMALLINT limit = connection_->getInfoMaxCursorNameLen();
@@ -521,7 +522,9 @@ SQLRETURN Statement::setCursorName(const char* name, SQLINTEGER length) {
 
 SQLRETURN Statement::error(char* sqlState, SQLINTEGER* nativeError, char* messageText,
                            SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
-  const SQLRETURN rc = getDiagRec(1, sqlState, nativeError, messageText, bufferLength, textLength);
+  // SQLError's messages name the driver, not the DBMS as SQLGetDiagRec's do.
+  const SQLRETURN rc =
+      diagnostics_.getDiagRec(1, sqlState, nativeError, messageText, bufferLength, textLength);
   if (SQL_SUCCEEDED(rc)) diagnostics_.clear();
   return rc;
 }

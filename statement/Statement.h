@@ -67,7 +67,8 @@ class Statement : public ConnectionChild {
 
   // SQLFreeStmt: SQL_CLOSE, SQL_DROP, SQL_UNBIND, SQL_RESET_PARAMS ("HY092" for
   // others). SQL_DROP leaves an explicitly allocated application descriptor as
-  // it is: other statements may share it.
+  // it is: other statements may share it. SQL_RESET_PARAMS empties the APD; the
+  // IPD keeps describing the markers of the prepared text.
   virtual SQLRETURN freeStmt(SQLUSMALLINT option);
   // SQLSetStmtAttr / SQLGetStmtAttr: routed to the per-attribute setters and
   // getters below. Unknown attributes are refused with "HY092" (nothing written
@@ -121,8 +122,8 @@ class Statement : public ConnectionChild {
   virtual bool hasRoomAhead(const std::string& text);
   virtual SQLRETURN sendAhead(const std::string& text, SQLULEN set);
   virtual SQLRETURN readAhead();
-  // SQLExecDirect. Lengths are byte counts or SQL_NTS; other negative lengths
-  // answer "HY090".
+  // SQLExecDirect. Lengths are byte counts or SQL_NTS; NULs that only trail the text end it;
+  // other negative lengths, and a NUL before other characters, answer "HY090".
   virtual SQLRETURN execDirect(const char* text, SQLINTEGER length);
   // The back end's internal statements.
   virtual SQLRETURN executeText(const char* text);
@@ -152,11 +153,12 @@ class Statement : public ConnectionChild {
   virtual SQLRETURN numParams(SQLSMALLINT* count);
 
   // Catalog functions: each name is text and a length in bytes or SQL_NTS ("HY090" for another
-  // negative length). Each installs an empty static, read-only result of the function's columns
-  // (ODBC 2 names under ODBC 2, the ODBC 3 columns only under ODBC 3) for the back end to fill;
-  // a catalog name other than "" and "%" answers "HYC00" when the connection has no catalogs.
-  // With SQL_ATTR_METADATA_ID on, a missing name answers "HY009" (a missing catalog only where
-  // the connection has catalogs); over an open result, as SQLGetTypeInfo, they answer "24000".
+  // negative length), ending at NULs that only trail it. Each installs an empty static,
+  // read-only result of the function's columns (ODBC 2 names under ODBC 2, the ODBC 3 columns
+  // only under ODBC 3) for the back end to fill; a catalog name other than "" and "%" answers
+  // "HYC00" when the connection has no catalogs. With SQL_ATTR_METADATA_ID on, a missing name
+  // answers "HY009" (a missing catalog only where the connection has catalogs); over an open
+  // result, as SQLGetTypeInfo, they answer "24000".
   virtual SQLRETURN columnPrivileges(const char* catalog, SQLINTEGER catalogLength,
                                      const char* schema, SQLINTEGER schemaLength,
                                      const char* table, SQLINTEGER tableLength, const char* column,

@@ -108,9 +108,31 @@ TEST(StringFromSqlChars, TakesTheGivenLengthOrTheNulTerminatedText) {
   EXPECT_EQ(stringFromSqlChars(nullptr, 5), "");
   EXPECT_EQ(stringFromSqlChars("abc", -7), "");
   EXPECT_EQ(stringFromSqlChars("abc", 0), "");
+  // A length that counts the terminator, or more NULs behind it, ends the text at them.
+  EXPECT_EQ(stringFromSqlChars("ab\0", 3), "ab");
+  EXPECT_EQ(stringFromSqlChars("ab\0\0", 4), "ab");
+  EXPECT_EQ(stringFromSqlChars("\0", 1), "");
   // SQL texts longer than a 16-bit length stay whole.
   const std::string longText(70000, 'q');
   EXPECT_EQ(stringFromSqlChars(longText.data(), 70000), longText);
 }
 
 }  // namespace
+
+TEST(IsCountedText, TakesTrailingNulsAndRefusesANulBeforeOtherCharacters) {
+  const struct {
+    const char* text;
+    SQLINTEGER length;
+    bool taken;
+  } cases[] = {
+      {"abc", SQL_NTS, true},          {"abc", 3, true},       {"abc", 0, true},
+      {"ab\0", 3, true},               {"ab\0\0", 4, true},    {"\0\0", 2, true},
+      {"a\0b", 3, false},              {"\0b", 2, false},      {"ab\0\0c", 5, false},
+      {"a\0b", 1, true},               {"abc", -7, false},     {nullptr, 4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text != nullptr ? c.text : "null") + " " +
+                 std::to_string(c.length));
+    EXPECT_EQ(isCountedText(c.text, c.length), c.taken);
+  }
+}

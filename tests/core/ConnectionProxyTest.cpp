@@ -182,7 +182,7 @@ TEST_F(ConnectionProxyTest, AttachingReplaysTheStoredAttributesInOrder) {
                                    "setPacketSize(4096)",
                                    "setQuietMode(window)",
                                    "setTraceFile()",
-                                   "setTxnIsolation(2)",
+                                   // No level was chosen: the data source's default holds.
                                    "setWideAPI(1)",
                                    "setUnicodeTextTypes(0)",
                                    "connectToDsn(dsn1,alice)",

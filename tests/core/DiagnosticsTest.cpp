@@ -38,6 +38,22 @@ class Diagnostics : public ::testing::Test {
     return state;
   }
 
+  // The records in their order: each one's state and `field`, a row or a column number.
+  template <typename Number>
+  static void expectRecords(const DiagnosticHeader& header, SQLSMALLINT field,
+                            const std::vector<std::pair<std::string, Number>>& expected) {
+    SQLINTEGER count = 0;
+    header.getDiagField(0, SQL_DIAG_NUMBER, &count, 0, nullptr);
+    EXPECT_EQ(count, static_cast<SQLINTEGER>(expected.size()));
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      const auto number = static_cast<SQLSMALLINT>(k + 1);
+      Number value = 0;
+      header.getDiagField(number, field, &value, 0, nullptr);
+      EXPECT_EQ(stateOf(header, number), expected[k].first) << "record " << number;
+      EXPECT_EQ(value, expected[k].second) << "record " << number;
+    }
+  }
+
   static std::string messageOf(const DiagnosticHeader& header, SQLSMALLINT n) {
     char message[256];
     SQLSMALLINT length = 0;
@@ -83,15 +99,23 @@ TEST_F(Diagnostics, RecordsPostedInRowOrderStandInTheOrderOfTheirRows) {
   header.postInRowOrder("08S01", 0, "", -1, 5);
   header.postInRowOrder("01004", 0, "", -1, 3);
   header.postInRowOrder("HY010", 0, "", -1, 1);
-  const std::vector<std::pair<std::string, SQLLEN>> expected = {
-      {"01000", -1}, {"HY010", 1}, {"HY000", 2}, {"22018", 3}, {"01004", 3}, {"08S01", 5}};
-  for (std::size_t k = 0; k < expected.size(); ++k) {
-    const auto number = static_cast<SQLSMALLINT>(k + 1);
-    SQLLEN row = 0;
-    header.getDiagField(number, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr);
-    EXPECT_EQ(stateOf(header, number), expected[k].first) << "record " << number;
-    EXPECT_EQ(row, expected[k].second) << "record " << number;
-  }
+  expectRecords<SQLLEN>(header, SQL_DIAG_ROW_NUMBER,
+                        {{"01000", -1}, {"HY010", 1}, {"HY000", 2}, {"22018", 3}, {"01004", 3},
+                         {"08S01", 5}});
+}
+
+// A rowset's records: within a row the error stands first, then the columns in their order.
+TEST_F(Diagnostics, WithinARowTheErrorStandsFirstThenTheColumns) {
+  auto environment = makeEnvironment();
+  DiagnosticHeader& header = environment->diagnostics();
+  header.postInRowOrder("01004", 0, "", 2, 2);
+  header.postInRowOrder("01004", 0, "", 1, 2);
+  header.postInRowOrder("01004", 0, "", 2, 1);
+  header.postInRowOrder("22003", 0, "", 3, 2);
+  header.postInRowOrder("01S07", 0, "", 1, 2);
+  expectRecords<SQLINTEGER>(
+      header, SQL_DIAG_COLUMN_NUMBER,
+      {{"01004", 2}, {"22003", 3}, {"01004", 1}, {"01S07", 1}, {"01004", 2}});
 }
 
 // Records move rather than copy wherever the list grows.

@@ -348,9 +348,12 @@ TEST_F(AttributesProgramTest, ARefusedReplayIsReportedByTheConnect) {
             SQL_SUCCESS_WITH_INFO);
   const std::string answer = state(SQL_HANDLE_DBC, other);
   EXPECT_EQ(answer.substr(0, 5), "HYC00") << answer;
+  // The data source's default level holds.
   SQLUINTEGER isolation = 0;
+  SQLUINTEGER preferred = 0;
   EXPECT_EQ(SQLGetConnectAttr(other, SQL_ATTR_TXN_ISOLATION, &isolation, 0, nullptr), SQL_SUCCESS);
-  EXPECT_EQ(isolation, static_cast<SQLUINTEGER>(SQL_TXN_READ_COMMITTED));
+  EXPECT_EQ(SQLGetInfo(other, SQL_DEFAULT_TXN_ISOLATION, &preferred, 0, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(isolation, preferred);
   disconnect(other);
 }
 

@@ -54,6 +54,7 @@ class DriverEntryPoints {
   }
 
   bool connected() const { return connected_; }
+  SQLHENV env() const { return env_; }
   SQLHDBC dbc() const { return dbc_; }
 
  private:

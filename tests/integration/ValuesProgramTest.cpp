@@ -429,12 +429,13 @@ TEST_F(OdbcProgram, BinaryDataForATextColumnIsItsText) {
   EXPECT_EQ(storedRows("select typeof(v), v, w from bt"), "text|ab'c|ab'c\n");
 }
 
-// A name with a NUL inside its length would name another object on the server: refused.
+// A name with a NUL before other characters within its length would name another object on the
+// server: refused, in any of the name arguments.
 TEST_F(OdbcProgram, ACatalogNameWithANulIsRefused) {
   exec("create table t (v text)");
   SQLCHAR narrow[] = {'t', '\0', 'x'};
   SQLWCHAR wide[] = {'t', 0, 'x'};
-  SQLCHAR column[] = {'v', '\0'};
+  SQLCHAR column[] = {'v', '\0', 'v'};
   const struct {
     const char* name;
     SQLRETURN (*call)(SQLHSTMT, SQLCHAR*, SQLWCHAR*, SQLCHAR*);
@@ -449,7 +450,7 @@ TEST_F(OdbcProgram, ACatalogNameWithANulIsRefused) {
        }},
       {"SQLColumns column",
        [](SQLHSTMT s, SQLCHAR*, SQLWCHAR*, SQLCHAR* c) {
-         return SQLColumns(s, nullptr, 0, nullptr, 0, sqlText("t"), SQL_NTS, c, 2);
+         return SQLColumns(s, nullptr, 0, nullptr, 0, sqlText("t"), SQL_NTS, c, 3);
        }},
       {"SQLColumns catalog",
        [](SQLHSTMT s, SQLCHAR* n, SQLWCHAR*, SQLCHAR*) {

@@ -45,7 +45,7 @@ class RowsetResult {
   const std::vector<SQLUSMALLINT>& statuses() const { return statuses_; }
   SQLULEN fetched() const { return fetched_; }
 
-  // The diagnostic records of the last call as "state row column", newest first.
+  // The diagnostic records of the last call as "state row column", in record order.
   std::vector<std::string> records() {
     std::vector<std::string> found;
     for (SQLSMALLINT number = 1;; ++number) {
@@ -226,7 +226,7 @@ TEST_F(FetchRowsetTest, RowsThatWarnOrFailAreMarkedAndTheRowsetGoesOn) {
   EXPECT_EQ(result.fetched(), 3u);
   EXPECT_EQ(result.statuses(),
             (std::vector<SQLUSMALLINT>{SQL_ROW_SUCCESS, SQL_ROW_SUCCESS_WITH_INFO, SQL_ROW_ERROR}));
-  EXPECT_EQ(result.records(), (std::vector<std::string>{"22003 3 1", "01004 2 2"}));
+  EXPECT_EQ(result.records(), (std::vector<std::string>{"01004 2 2", "22003 3 1"}));
   EXPECT_EQ(binding.at(1, 0).text, "far too");
   EXPECT_EQ(binding.at(1, 0).textIndicator, 12);
   // A row that failed still delivers its other columns.
@@ -236,7 +236,7 @@ TEST_F(FetchRowsetTest, RowsThatWarnOrFailAreMarkedAndTheRowsetGoesOn) {
   EXPECT_EQ(statement.fetch(), SQL_SUCCESS_WITH_INFO);
   EXPECT_EQ(result.statuses(),
             (std::vector<SQLUSMALLINT>{SQL_ROW_SUCCESS, SQL_ROW_ERROR, SQL_ROW_ERROR}));
-  EXPECT_EQ(result.records(), (std::vector<std::string>{"01004 3 2", "22003 3 1", "22003 2 1"}));
+  EXPECT_EQ(result.records(), (std::vector<std::string>{"22003 2 1", "22003 3 1", "01004 3 2"}));
 
   EXPECT_EQ(statement.fetch(), SQL_SUCCESS);
   EXPECT_EQ(result.fetched(), 1u);
@@ -251,7 +251,7 @@ TEST_F(FetchRowsetTest, ARowsetWhoseEveryRowFailedFails) {
   EXPECT_EQ(statement.fetch(), SQL_ERROR);
   EXPECT_EQ(result.fetched(), 2u);
   EXPECT_EQ(result.statuses(), (std::vector<SQLUSMALLINT>{SQL_ROW_ERROR, SQL_ROW_ERROR}));
-  EXPECT_EQ(result.records(), (std::vector<std::string>{"22003 2 1", "22003 1 1"}));
+  EXPECT_EQ(result.records(), (std::vector<std::string>{"22003 1 1", "22003 2 1"}));
   // The rowset was taken: the next fetch goes on behind it.
   EXPECT_EQ(statement.fetch(), SQL_SUCCESS);
   EXPECT_EQ(result.fetched(), 1u);
