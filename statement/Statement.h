@@ -562,6 +562,8 @@ class Statement : public ConnectionChild {
   // the start or after the end, or SQL_ERROR when the row source cannot move that way.
   // The rowset after a move, and the cursor flags.
   SQLRETURN fetchMoved(SQLRETURN moved);
+  // The rowset holds `rows` rows: the rows-fetched count, SQL_ROW_NOROW past them.
+  void countRowset(SQLULEN rows);
   // No rowset: the cursor stands before the start or after the end.
   SQLRETURN noRowset(bool beforeStart);
   // The rowset that starts `rows` rows before the current one.
