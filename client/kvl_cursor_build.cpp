@@ -245,7 +245,8 @@ KvlCursor* kvl_cursor_build(KvlConnection* connection, KvlCursor* cursor) {
 }
 
 void kvl_cursor_unregister(KvlCursor* cursor) {
-  if (cursor->connection != nullptr && cursor->connection->openCursor == cursor) cursor->connection->openCursor = nullptr;
+  KvlConnection* connection = cursor->connection;
+  if (connection != nullptr && connection->openCursor == cursor) connection->openCursor = nullptr;
 }
 
 void kvl_cursor_release(KvlCursor* cursor) {

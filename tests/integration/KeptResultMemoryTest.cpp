@@ -33,7 +33,8 @@ long residentBytes() {
 class KeptResultWalk : public OdbcProgram {
  protected:
   void SetUp() override {
-    if (std::getenv("KARVOD_MEASURE_WALK") == nullptr) GTEST_SKIP() << "runs in the child of KeptResultMemory";
+    if (std::getenv("KARVOD_MEASURE_WALK") == nullptr)
+      GTEST_SKIP() << "runs in the child of KeptResultMemory";
     OdbcProgram::SetUp();
   }
   std::vector<std::string> serverArgs() const override { return {"--server-cursors"}; }
@@ -42,7 +43,8 @@ class KeptResultWalk : public OdbcProgram {
 TEST_F(KeptResultWalk, PeakGrowthStaysNearOneChunk) {
   SQLHSTMT stmt = statement();
   constexpr SQLULEN rowset = 100;
-  ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowset), 0), SQL_SUCCESS);
+  ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowset), 0),
+            SQL_SUCCESS);
   SQLBIGINT ids[rowset] = {};
   SQLCHAR texts[rowset][16] = {};
   SQLLEN idLengths[rowset] = {};
@@ -77,12 +79,13 @@ TEST(KeptResultMemory, AForwardWalkOfTwoMillionRowsStaysFlat) {
   SKIP_WITHOUT_DEVSERVER();
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  const std::string options = (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") + "quarantine_size_mb=1";
+  const std::string options =
+      (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") + "quarantine_size_mb=1";
   int status = -1;
-  const std::string run = testsupport::commandOutput(
-      "KARVOD_MEASURE_WALK=1 ASAN_OPTIONS='" + options + "' " + self +
-          " --gtest_filter='KeptResultWalk.*' --gtest_brief=1 2>&1",
-      status);
+  const std::string run =
+      testsupport::commandOutput("KARVOD_MEASURE_WALK=1 ASAN_OPTIONS='" + options + "' " + self +
+                                     " --gtest_filter='KeptResultWalk.*' --gtest_brief=1 2>&1",
+                                 status);
   EXPECT_EQ(status, 0) << run;
   EXPECT_NE(run.find("peak growth"), std::string::npos) << run;
   std::printf("%s", run.c_str());

@@ -16,17 +16,19 @@ namespace {
 
 using integrationtest::OdbcProgram;
 
+SQLCHAR* text(const char* sql) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)); }
+
 // The numbers first..last, made by the server.
 std::string numbers(int first, int last) {
-  return "WITH RECURSIVE c(x) AS (SELECT " + std::to_string(first) + " UNION ALL SELECT x + 1 FROM c WHERE x < " +
-         std::to_string(last) + ") SELECT x FROM c";
+  return "WITH RECURSIVE c(x) AS (SELECT " + std::to_string(first) +
+         " UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(last) + ") SELECT x FROM c";
 }
 
 // Ten numbers whose fifth overflows on the server: its second chunk fails.
 std::string overflowingAtFive(const std::string& name) {
-  return "WITH RECURSIVE " + name +
-         "(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM " + name +
-         " WHERE x < 10) SELECT CASE WHEN x = 5 THEN abs(-9223372036854775807 - 1) ELSE x END FROM " + name;
+  return "WITH RECURSIVE " + name + "(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM " + name +
+         " WHERE x < 10)" +
+         " SELECT CASE WHEN x = 5 THEN abs(-9223372036854775807 - 1) ELSE x END" + " FROM " + name;
 }
 
 class KeptResults : public OdbcProgram, public ::testing::WithParamInterface<bool> {
@@ -49,7 +51,8 @@ class KeptResults : public OdbcProgram, public ::testing::WithParamInterface<boo
   }
 
   static std::vector<long> rest(SQLHSTMT stmt, std::vector<long> read = {}) {
-    for (long value = nextNumber(stmt); value != -1; value = nextNumber(stmt)) read.push_back(value);
+    for (long value = nextNumber(stmt); value != -1; value = nextNumber(stmt))
+      read.push_back(value);
     return read;
   }
 
@@ -60,9 +63,10 @@ class KeptResults : public OdbcProgram, public ::testing::WithParamInterface<boo
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Server, KeptResults, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-  return info.param ? std::string("keeping") : std::string("sendingWhole");
-});
+INSTANTIATE_TEST_SUITE_P(Server, KeptResults, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("keeping") : std::string("sendingWhole");
+                         });
 
 TEST_P(KeptResults, TwoOpenResultsAreEachReadWhole) {
   SQLHSTMT a = statement();
@@ -85,23 +89,25 @@ TEST_P(KeptResults, AResultReadsOnWhileAnotherStatementWorks) {
     const char* what;
     bool manualCommit;
     std::function<void(SQLHSTMT other, long row)> work;
-    const char* stored;  // the table copy afterwards, as sqlite3 reads it
+    std::string stored;  // the table copy afterwards, as sqlite3 reads it
   };
   const std::string everyRow = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n";
   const Case cases[] = {
       {"an insert per row", false,
-       [this](SQLHSTMT other, long row) { run(other, "insert into copy values (" + std::to_string(row) + ")"); },
-       "10"},
+       [this](SQLHSTMT other, long row) {
+         run(other, "insert into copy values (" + std::to_string(row) + ")");
+       },
+       everyRow},
       {"an insert and a commit per row", true,
        [this](SQLHSTMT other, long row) {
          run(other, "insert into copy values (" + std::to_string(row) + ")");
-         ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS) << state(SQL_HANDLE_DBC, dbc);
+         ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS)
+             << state(SQL_HANDLE_DBC, dbc);
        },
-       "10"},
+       everyRow},
       {"SQLColumns per row", false,
        [](SQLHSTMT other, long) {
-         ASSERT_EQ(SQLColumns(other, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(const_cast<char*>("copy")),
-                              SQL_NTS, nullptr, 0),
+         ASSERT_EQ(SQLColumns(other, nullptr, 0, nullptr, 0, text("copy"), SQL_NTS, nullptr, 0),
                    SQL_SUCCESS)
              << state(SQL_HANDLE_STMT, other);
          int columns = 0;
@@ -109,22 +115,22 @@ TEST_P(KeptResults, AResultReadsOnWhileAnotherStatementWorks) {
          EXPECT_EQ(columns, 1);
          SQLFreeStmt(other, SQL_CLOSE);
        },
-       "0"},
+       ""},
       {"a prepared query described per row", false,
        [](SQLHSTMT other, long) {
-         ASSERT_EQ(SQLPrepare(other, reinterpret_cast<SQLCHAR*>(const_cast<char*>("select x, x from copy")), SQL_NTS),
-                   SQL_SUCCESS);
+         ASSERT_EQ(SQLPrepare(other, text("select x, x from copy"), SQL_NTS), SQL_SUCCESS);
          SQLSMALLINT columns = 0;
          ASSERT_EQ(SQLNumResultCols(other, &columns), SQL_SUCCESS) << state(SQL_HANDLE_STMT, other);
          EXPECT_EQ(columns, 2);
        },
-       "0"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     exec("delete from copy");
     if (c.manualCommit) {
-      ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+      ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                                  reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
                 SQL_SUCCESS);
     }
     SQLHSTMT reading = statement();
@@ -139,13 +145,11 @@ TEST_P(KeptResults, AResultReadsOnWhileAnotherStatementWorks) {
     SQLFreeHandle(SQL_HANDLE_STMT, reading);
     SQLFreeHandle(SQL_HANDLE_STMT, other);
     if (c.manualCommit) {
-      ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
+      ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                                  reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
                 SQL_SUCCESS);
     }
-    EXPECT_EQ(storedRows("select count(*) from copy"), std::string(c.stored) + "\n");
-    if (std::string(c.stored) == "10") {
-      EXPECT_EQ(storedRows("select x from copy order by rowid"), everyRow);
-    }
+    EXPECT_EQ(storedRows("select x from copy order by rowid"), c.stored);
   }
 }
 
@@ -167,7 +171,8 @@ class FailingChunk : public OdbcProgram, public ::testing::WithParamInterface<Ch
   std::vector<std::string> serverArgs() const override {
     std::vector<std::string> args = {"--chunk-rows", "3"};
     if (GetParam().kept) args.push_back("--server-cursors");
-    if (GetParam().lost) args.insert(args.end(), {"--fault-chunk", "WITH RECURSIVE lost=close-mid-payload"});
+    if (GetParam().lost)
+      args.insert(args.end(), {"--fault-chunk", "WITH RECURSIVE lost=close-mid-payload"});
     return args;
   }
 };
@@ -185,10 +190,13 @@ TEST_P(FailingChunk, TheCallThatNeedsTheChunkFails) {
   const ChunkFailure& c = GetParam();
   const std::string failedState = c.lost ? "08S01" : "HY000";
   SQLHSTMT stmt = statement();
-  ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(c.cursorType), 0), SQL_SUCCESS);
-  ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(2), 0), SQL_SUCCESS);
+  ASSERT_EQ(
+      SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(c.cursorType), 0),
+      SQL_SUCCESS);
+  ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(2), 0),
+            SQL_SUCCESS);
   const std::string sql = overflowingAtFive(c.lost ? "lost" : "c");
-  const SQLRETURN executed = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+  const SQLRETURN executed = SQLExecDirect(stmt, text(sql.c_str()), SQL_NTS);
   SQLUINTEGER dead = SQL_CD_FALSE;
   if (!c.kept || c.cursorType != SQL_CURSOR_FORWARD_ONLY) {
     // The result is read whole as the statement runs: the execution fails.
@@ -203,7 +211,7 @@ TEST_P(FailingChunk, TheCallThatNeedsTheChunkFails) {
       // The other statement's request reads the rest of the result first: it goes on after a
       // server error, and fails with the connection.
       SQLHSTMT other = statement();
-      const SQLRETURN rc = SQLExecDirect(other, reinterpret_cast<SQLCHAR*>(const_cast<char*>("select 1")), SQL_NTS);
+      const SQLRETURN rc = SQLExecDirect(other, text("select 1"), SQL_NTS);
       EXPECT_EQ(rc, c.lost ? SQL_ERROR : SQL_SUCCESS) << state(SQL_HANDLE_STMT, other);
       EXPECT_EQ(sqlState(other), c.lost ? "08S01" : "");
       SQLFreeHandle(SQL_HANDLE_STMT, other);
@@ -247,17 +255,21 @@ TEST_P(FailingChunk, TheCallThatNeedsTheChunkFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingChunk,
-    ::testing::Values(ChunkFailure{"keptErrorFetch", true, false, SQL_CURSOR_FORWARD_ONLY, false, 0},
-                      ChunkFailure{"keptErrorFetchScroll", true, false, SQL_CURSOR_FORWARD_ONLY, false, 1},
-                      ChunkFailure{"keptErrorExtendedFetch", true, false, SQL_CURSOR_FORWARD_ONLY, false, 2},
-                      ChunkFailure{"keptErrorReadByAnotherRequest", true, false, SQL_CURSOR_FORWARD_ONLY, true, 0},
-                      ChunkFailure{"keptErrorStatic", true, false, SQL_CURSOR_STATIC, false, 0},
-                      ChunkFailure{"keptLostFetch", true, true, SQL_CURSOR_FORWARD_ONLY, false, 0},
-                      ChunkFailure{"keptLostExtendedFetch", true, true, SQL_CURSOR_FORWARD_ONLY, false, 2},
-                      ChunkFailure{"keptLostReadByAnotherRequest", true, true, SQL_CURSOR_FORWARD_ONLY, true, 1},
-                      ChunkFailure{"keptLostStatic", true, true, SQL_CURSOR_STATIC, false, 0},
-                      ChunkFailure{"wholeErrorForwardOnly", false, false, SQL_CURSOR_FORWARD_ONLY, false, 0},
-                      ChunkFailure{"wholeLostForwardOnly", false, true, SQL_CURSOR_FORWARD_ONLY, false, 0}),
-    [](const ::testing::TestParamInfo<ChunkFailure>& info) { return std::string(info.param.what); });
+    ::testing::Values(
+        ChunkFailure{"keptErrorFetch", true, false, SQL_CURSOR_FORWARD_ONLY, false, 0},
+        ChunkFailure{"keptErrorFetchScroll", true, false, SQL_CURSOR_FORWARD_ONLY, false, 1},
+        ChunkFailure{"keptErrorExtendedFetch", true, false, SQL_CURSOR_FORWARD_ONLY, false, 2},
+        ChunkFailure{"keptErrorReadByAnotherRequest", true, false, SQL_CURSOR_FORWARD_ONLY, true,
+                     0},
+        ChunkFailure{"keptErrorStatic", true, false, SQL_CURSOR_STATIC, false, 0},
+        ChunkFailure{"keptLostFetch", true, true, SQL_CURSOR_FORWARD_ONLY, false, 0},
+        ChunkFailure{"keptLostExtendedFetch", true, true, SQL_CURSOR_FORWARD_ONLY, false, 2},
+        ChunkFailure{"keptLostReadByAnotherRequest", true, true, SQL_CURSOR_FORWARD_ONLY, true, 1},
+        ChunkFailure{"keptLostStatic", true, true, SQL_CURSOR_STATIC, false, 0},
+        ChunkFailure{"wholeErrorForwardOnly", false, false, SQL_CURSOR_FORWARD_ONLY, false, 0},
+        ChunkFailure{"wholeLostForwardOnly", false, true, SQL_CURSOR_FORWARD_ONLY, false, 0}),
+    [](const ::testing::TestParamInfo<ChunkFailure>& info) {
+      return std::string(info.param.what);
+    });
 
 }  // namespace

@@ -92,9 +92,10 @@ class PyodbcCopy : public Pyodbc, public ::testing::WithParamInterface<bool> {
 
 TEST_P(PyodbcCopy, EveryRowReadIsCopied) { runOnTheDatabaseFile("pyodbc_copy_while_reading.py"); }
 
-INSTANTIATE_TEST_SUITE_P(Server, PyodbcCopy, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-  return info.param ? std::string("keeping") : std::string("sendingWhole");
-});
+INSTANTIATE_TEST_SUITE_P(Server, PyodbcCopy, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("keeping") : std::string("sendingWhole");
+                         });
 
 // Passwords given with blanks around the key, braced or plain, or to SQLConnect, log in and
 // appear in neither the trace nor the query log (pyodbc_secrets.py).
