@@ -3,13 +3,15 @@
 #include <charconv>
 #include <cstdint>
 
+#include "backend/KarvellStatement.h"
 #include "client/kvl.h"
 #include "statement/Descriptor.h"
 #include "statement/DescriptorRecord.h"
 #include "statement/Statement.h"
 
-KarvellRecordset::KarvellRecordset(Statement* statement, KvlCursor* cursor)
+KarvellRecordset::KarvellRecordset(KarvellStatement* statement, KvlCursor* cursor)
     : Recordset(statement),
+      karvell_(statement),
       cursor_(cursor),
       bookmarks_(statement->useBookmarks() != SQL_UB_OFF),
       maxRows_(statement->maxRows()) {
@@ -31,7 +33,14 @@ void KarvellRecordset::bind(const Target& target, SQLULEN rowIndex, const char* 
 SQLRETURN KarvellRecordset::next() {
   if (cursor_ == nullptr || (maxRows_ != 0 && rowNumber_ == maxRows_)) return SQL_NO_DATA;
   // A fresh cursor stands on its first row (or at its end when it has none).
-  if (rowNumber_ > 0 && kvl_cursor_seek(cursor_, KVL_SEEK_NEXT) != 1) return SQL_NO_DATA;
+  if (rowNumber_ > 0) {
+    const int moved = kvl_cursor_seek(cursor_, KVL_SEEK_NEXT);
+    if (moved < 0) {
+      failedRead_ = true;
+      return karvell_->postRequestFailure(kvl_owner_connection(cursor_));
+    }
+    if (moved == 0) return SQL_NO_DATA;
+  }
   if (kvl_cursor_is_eof(cursor_)) return SQL_NO_DATA;
   ++rowNumber_;
   return SQL_SUCCESS;

@@ -1,7 +1,7 @@
 #pragma once
 // The forward-only row source over a query's server cursor: each row's fields go to the
-// implementation row descriptor as pointers into the cursor's own data (all of it read when the
-// query ran and valid until the cursor is freed), so a walk copies and allocates nothing.
+// implementation row descriptor as pointers into the cursor's own data (valid while the row is
+// current), so a walk copies and allocates nothing.
 //
 // The statement owns the cursor and frees it; when it does, it detaches the row source first,
 // which then has no more rows.
@@ -10,14 +10,16 @@
 #include "statement/Recordset.h"
 
 struct KvlCursor;
+class KarvellStatement;
 
 class KarvellRecordset : public Recordset {
  public:
   // The statement's implementation row descriptor is described and has its row arrays. The
   // statement's SQL_ATTR_MAX_ROWS as it executed bounds the rows delivered.
-  KarvellRecordset(Statement* statement, KvlCursor* cursor);
+  KarvellRecordset(KarvellStatement* statement, KvlCursor* cursor);
 
-  // 0 on the next row, SQL_NO_DATA after the last one (at once for an empty result).
+  // 0 on the next row, SQL_NO_DATA after the last one (at once for an empty result), SQL_ERROR
+  // with the failure posted when the rows a result kept on the server sends later failed.
   SQLRETURN next() override;
   // Column 0 gets the 1-based row number as text when the statement used bookmarks as it ran.
   SQLRETURN bindRow(SQLULEN rowIndex, SQLUINTEGER retrieveData) override;
@@ -33,6 +35,7 @@ class KarvellRecordset : public Recordset {
   };
   static void bind(const Target& target, SQLULEN rowIndex, const char* value, SQLLEN length);
 
+  KarvellStatement* karvell_;
   KvlCursor* cursor_;
   bool bookmarks_;
   SQLULEN maxRows_;              // 0: every row

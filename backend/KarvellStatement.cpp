@@ -268,8 +268,9 @@ SQLRETURN KarvellStatement::describeResult(KvlCursor* cursor) {
   // Walked row by row: a cursor the server keeps knows no row count and hands out its rows as
   // they are read. SQL_ATTR_MAX_ROWS ends the copy.
   const SQLULEN limit = maxRows();
-  for (bool more = !kvl_cursor_is_eof(cursor_); more && (limit == 0 || copy->rowCount() < limit);
-       more = kvl_cursor_seek(cursor_, KVL_SEEK_NEXT) == 1) {
+  int moved = kvl_cursor_is_eof(cursor_) ? 0 : 1;
+  for (; moved == 1 && (limit == 0 || copy->rowCount() < limit);
+       moved = kvl_cursor_seek(cursor_, KVL_SEEK_NEXT)) {
     copy->addRow();
     for (int column = 1; column <= columns; ++column) {
       std::uint32_t length = 0;
@@ -281,7 +282,10 @@ SQLRETURN KarvellStatement::describeResult(KvlCursor* cursor) {
     }
   }
   freeServerCursor();
-  return SQL_SUCCESS;
+  // Rows that could not be read fail the execution: a part of the result is not the result.
+  if (moved >= 0) return SQL_SUCCESS;
+  installRecordset(nullptr);
+  return postRequestFailure(karvell_->clientConnection());
 }
 
 DeclaredType KarvellStatement::mapDeclaredType(const std::string& declared) const {

@@ -112,6 +112,10 @@ class KarvellStatement : public Statement {
   // Takes the cursor over as the statement's server cursor, describes its columns into the IRD
   // (cleared first) and installs the row source.
   SQLRETURN describeResult(KvlCursor* cursor);
+  // Posts the client's error fields as a failed request's, with the client's state when the
+  // stream is lost, else "HY000"; SQL_ERROR. Also what rows of a kept result that could not be
+  // read answer.
+  SQLRETURN postRequestFailure(KvlConnection* client);
 
  private:
   // Marks the statement as waiting for the server for as long as it lives, so that a cancel
@@ -126,8 +130,6 @@ class KarvellStatement : public Statement {
    private:
     KarvellStatement* statement_;
   };
-  // The state of a failed request: the client's when the stream is lost, else "HY000".
-  SQLRETURN postRequestFailure(KvlConnection* client);
   // A final text that goes nowhere: traced, the last cursor freed, then true with rc when it is
   // empty (SQL_SUCCESS) or the connection is lost ("08S01").
   bool settledUnsent(const std::string& text, SQLRETURN& rc);

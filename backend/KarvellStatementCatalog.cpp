@@ -149,6 +149,10 @@ SQLRETURN KarvellStatement::runCatalogQuery(const std::string& sql, bool unknown
     }
     visit(static_cast<const CatalogRow&>(row));
   }
+  if (source->failedRead()) {
+    diagnostics_.copyRecords(query.diagnostics());
+    return SQL_ERROR;
+  }
   return SQL_SUCCESS;
 }
 

@@ -59,13 +59,18 @@ SQLRETURN listServerDatabases(const std::string& server, std::uint16_t port,
     rc = failure(statement, nativeError, message);
   } else if (KvlCursor* cursor = statement.serverCursor()) {
     // Row by row: a list the server keeps on its side has no row count.
-    for (bool more = !kvl_cursor_is_eof(cursor); more;
-         more = kvl_cursor_seek(cursor, KVL_SEEK_NEXT) == 1) {
+    int moved = kvl_cursor_is_eof(cursor) ? 0 : 1;
+    for (; moved == 1; moved = kvl_cursor_seek(cursor, KVL_SEEK_NEXT)) {
       std::uint32_t length = 0;
       const char* name = kvl_cursor_field(cursor, -1, 1, &length);
       if (name != nullptr) names.emplace_back(name, length);
     }
     rc = SQL_SUCCESS;
+    // A list cut short by a failed read is no list.
+    if (moved < 0) {
+      statement.postRequestFailure(kvl_owner_connection(cursor));
+      rc = failure(statement, nativeError, message);
+    }
   }
   // The statement goes before the connection, which disconnects as it goes.
   statement.freeStmt(SQL_DROP);

@@ -77,6 +77,10 @@ struct KvlConnection {
   bool lossUntold;
   int lossCode;
   char lossMessage[kvlTextSize];
+  // The result the server keeps for this connection whose end has not been read yet: the server
+  // holds one at a time and answers command 11 from whatever it holds, so the rest of it is read
+  // into the cursor before any other request leaves. Null when there is none.
+  KvlCursor* openCursor;
   std::int64_t replyDeadline;     // steady-clock milliseconds bounding reply waits; 0: none
   std::atomic<bool> lost;         // the stream is no longer trusted: the socket is closed
   std::atomic<bool> cancelled;

@@ -13,24 +13,21 @@ namespace {
 
 constexpr std::size_t numberTextSize = 64;
 
-std::uint32_t rowsBefore(const KvlCursor* cursor, std::uint32_t chunk) {
-  return chunk == 0 ? 0 : cursor->chunks[chunk - 1].lastRow;
-}
-
 // The chunk that holds row (1-based): the one in use or the next are tried before a search.
+// chunkCount when the row's chunk has been given back.
 std::uint32_t chunkOf(KvlCursor* cursor, std::uint32_t row) {
   auto holds = [&](std::uint32_t chunk) {
-    return chunk < cursor->chunkCount && rowsBefore(cursor, chunk) < row && row <= cursor->chunks[chunk].lastRow;
+    return chunk < cursor->chunkCount && cursor->chunks[chunk].firstRow < row && row <= cursor->chunks[chunk].lastRow;
   };
   std::uint32_t chunk = cursor->chunkInUse;
-  if (!holds(chunk)) {
-    chunk = holds(chunk + 1) ? chunk + 1
-                             : static_cast<std::uint32_t>(
-                                   std::partition_point(cursor->chunks, cursor->chunks + cursor->chunkCount,
-                                                        [&](const KvlChunk& c) { return c.lastRow < row; }) -
-                                   cursor->chunks);
-    cursor->chunkInUse = chunk;
-  }
+  if (holds(chunk)) return chunk;
+  chunk = holds(chunk + 1) ? chunk + 1
+                           : static_cast<std::uint32_t>(
+                                 std::partition_point(cursor->chunks, cursor->chunks + cursor->chunkCount,
+                                                      [&](const KvlChunk& c) { return c.lastRow < row; }) -
+                                 cursor->chunks);
+  if (!holds(chunk)) return cursor->chunkCount;
+  cursor->chunkInUse = chunk;
   return chunk;
 }
 
@@ -55,23 +52,52 @@ bool numberText(KvlCursor* cursor, int row, int column, char (&text)[numberTextS
   return true;
 }
 
-int fetchServerRows(KvlCursor* cursor) {
+// The next chunk of a kept result. A failure stays with the cursor: the server has given the
+// result up, or the stream is lost.
+void fetchServerRows(KvlCursor* cursor) {
   KvlConnection* connection = cursor->connection;
   kvl_write_header(connection, 0, 0, kvlCommandNextChunk, 0);
-  if (kvl_send_request(connection, nullptr, 0, nullptr, 0) != 0) return -1;
-  return kvl_cursor_build(connection, cursor) != nullptr ? 0 : -1;
+  if (kvl_send_request(connection, nullptr, 0, nullptr, 0) == 0 && kvl_cursor_build(connection, cursor) != nullptr) {
+    return;
+  }
+  cursor->failed = 1;
+  cursor->failCode = connection->errorCode;
+  std::memcpy(cursor->failMessage, connection->errorMessage, sizeof cursor->failMessage);
+  kvl_cursor_unregister(cursor);
 }
 
-// A server-side cursor only moves forward, fetching rows as it runs out of them.
+int failedRead(KvlCursor* cursor) {
+  kvl_set_error(cursor->connection, cursor->failCode, cursor->failMessage);
+  return -1;
+}
+
+// A walk of a kept result only moves forward: the chunks it has left (but the first, whose
+// names the columns point into) are given back, so that its memory does not grow with its rows.
+void releaseChunksBehind(KvlCursor* cursor, std::uint32_t row) {
+  const std::uint32_t chunk = chunkOf(cursor, row);
+  if (chunk <= 1 || chunk == cursor->chunkCount) return;
+  for (std::uint32_t i = 1; i < chunk; ++i) {
+    std::free(cursor->chunks[i].payload);
+    std::free(cursor->chunks[i].groupStarts);
+  }
+  std::memmove(cursor->chunks + 1, cursor->chunks + chunk, (cursor->chunkCount - chunk) * sizeof(KvlChunk));
+  cursor->chunkCount -= chunk - 1;
+  cursor->chunkInUse = 1;
+}
+
+// A kept result only moves forward, fetching rows as it runs out of them; past the rows that
+// arrived, a failed chunk answers -1 for good, and the end is only the server's.
 int seekServerSide(KvlCursor* cursor, int row) {
   if (row != KVL_SEEK_NEXT || cursor->eof) return 0;
-  std::int64_t target = std::int64_t{cursor->currentRow} + 1;
-  if (target > cursor->rows && fetchServerRows(cursor) != 0) cursor->eof = 1;
+  const auto target = static_cast<std::uint32_t>(cursor->currentRow) + 1;
+  while (target > cursor->rows && !cursor->ended && !cursor->failed) fetchServerRows(cursor);
   if (target > cursor->rows) {
+    if (cursor->failed) return failedRead(cursor);
     cursor->eof = 1;
     return 0;
   }
   cursor->currentRow = static_cast<std::int32_t>(target);
+  releaseChunksBehind(cursor, target);
   return 1;
 }
 
@@ -142,9 +168,10 @@ const char* kvl_cursor_field(KvlCursor* cursor, int row, int column, std::uint32
     return reinterpret_cast<const char*>(cursor->values[cell]);
   }
   std::uint32_t index = chunkOf(cursor, target);
+  if (index == cursor->chunkCount) return nullptr;
   const KvlChunk& chunk = cursor->chunks[index];
   std::size_t stride = std::size_t{cursor->columns} + cursor->rowid;
-  std::size_t cell = (target - rowsBefore(cursor, index) - 1) * stride + stored;
+  std::size_t cell = (target - chunk.firstRow - 1) * stride + stored;
   std::uint32_t start = 0;
   if (chunk.shortEnds != nullptr) {
     const std::uint16_t end = chunk.shortEnds[cell];
@@ -217,9 +244,15 @@ char* kvl_cursor_field_copy(KvlCursor* cursor, int row, int column, char* buffer
   return buffer;
 }
 
+int kvl_cursor_read_rest(KvlCursor* cursor) {
+  while (!cursor->ended && !cursor->failed) fetchServerRows(cursor);
+  return cursor->failed ? -1 : 0;
+}
+
 void kvl_cursor_free(KvlCursor* cursor) {
   if (cursor == nullptr) return;
-  if (cursor->serverSide) {
+  // Only a result whose end is still to come is closed on the server.
+  if (cursor->connection != nullptr && cursor->connection->openCursor == cursor) {
     KvlConnection* connection = cursor->connection;
     kvl_write_header(connection, 0, 0, kvlCommandCloseCursor, 0);
     int end = 0;

@@ -33,7 +33,10 @@ struct KvlChunk {
   const std::uint16_t* shortEnds;
   // The wide ends, within payload: rows x stored columns, kvlNullEnd added for NULL.
   const std::uint32_t* ends;
-  std::uint32_t lastRow;  // rows of the result up to and including this chunk
+  // Its rows, first + 1 to last of the result: a forward walk of a kept result gives the chunks
+  // behind it back, so a chunk cannot count on the one before it.
+  std::uint32_t firstRow;
+  std::uint32_t lastRow;
 };
 
 struct KvlCursor {
@@ -43,6 +46,12 @@ struct KvlCursor {
   std::uint32_t serverSide;
   std::uint32_t rowid;  // every stored row starts with a hidden rowid column
   std::uint32_t eof;
+  std::uint32_t ended;  // a kept result: the server's end of it has been read
+  // A kept result whose next chunk failed: the rows before it are still read, then every seek
+  // past them answers this failure.
+  std::uint32_t failed;
+  int failCode;
+  char failMessage[kvlTextSize];
   std::int32_t local;  // -1 for a cursor the caller fills
   std::int32_t currentRow;
   KvlColumn* columnInfo;  // stored columns, rowid first; owned
@@ -60,3 +69,8 @@ struct KvlCursor {
 KvlCursor* kvl_cursor_build(KvlConnection* connection, KvlCursor* cursor);
 // Frees the cursor's memory without telling the server.
 void kvl_cursor_release(KvlCursor* cursor);
+// The cursor no longer stands for the result whose end the connection waits for.
+void kvl_cursor_unregister(KvlCursor* cursor);
+// Reads the rest of a kept result into the cursor, so that the connection may carry another
+// request. 0, or -1 when a chunk failed: the cursor keeps the failure, the error fields tell it.
+int kvl_cursor_read_rest(KvlCursor* cursor);

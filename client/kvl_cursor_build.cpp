@@ -178,6 +178,7 @@ int appendReply(KvlConnection* connection, KvlCursor* cursor) {
                               groupStarts + (cells + kvlGroupFields - 1) / kvlGroupFields)
                         : nullptr;
   chunk.ends = length > 0 && groupStarts == nullptr ? ends : nullptr;
+  chunk.firstRow = cursor->rows;
   chunk.lastRow = cursor->rows + rows;
   if (length > 0) {
     connection->payload = nullptr;
@@ -224,7 +225,8 @@ KvlCursor* kvl_cursor_build(KvlConnection* connection, KvlCursor* cursor) {
     if (more && kvl_send_ack(connection, kvlAckNextChunk) != 0) break;
     if (kvl_read_reply_payload(connection, 1, end, 0) != 0) break;
     if (end) {
-      if (cursor->serverSide) cursor->eof = 1;
+      cursor->ended = 1;
+      kvl_cursor_unregister(cursor);
       return cursor;
     }
     // A reply that does not parse leaves the rest of the result unread on the stream.
@@ -232,14 +234,24 @@ KvlCursor* kvl_cursor_build(KvlConnection* connection, KvlCursor* cursor) {
       kvl_lose_stream(connection);
       break;
     }
-    if (!more) return cursor;
+    if (!more) {
+      // The rest of a result the server keeps comes later, when asked for.
+      if (cursor->serverSide) connection->openCursor = cursor;
+      return cursor;
+    }
   }
   kvl_cursor_release(made);
   return nullptr;
 }
 
+void kvl_cursor_unregister(KvlCursor* cursor) {
+  KvlConnection* connection = cursor->connection;
+  if (connection != nullptr && connection->openCursor == cursor) connection->openCursor = nullptr;
+}
+
 void kvl_cursor_release(KvlCursor* cursor) {
   if (cursor == nullptr) return;
+  kvl_cursor_unregister(cursor);
   if (cursor->local == -1) {
     for (std::size_t i = 0, n = std::size_t{cursor->rows} * cursor->columns; i < n; ++i) std::free(cursor->values[i]);
     std::free(cursor->values);

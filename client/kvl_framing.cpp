@@ -8,6 +8,7 @@
 
 #include "client/kvl_byte_order.h"
 #include "client/kvl_cts.h"
+#include "client/kvl_cursor.h"
 #include "client/kvl_random.h"
 #include "client/kvl_socket.h"
 
@@ -131,6 +132,27 @@ int sendHeaderOnly(KvlConnection* connection, std::uint8_t command, std::uint8_t
   return kvl_send_request(connection, nullptr, 0, nullptr, 0);
 }
 
+// Whether a request takes the connection from the result the server keeps: all but that
+// result's own requests and the goodbye, after which the server keeps nothing.
+bool leavesKeptResult(std::uint8_t command) {
+  return command != kvlCommandNextChunk && command != kvlCommandCloseCursor && command != kvlCommandClose;
+}
+
+// Reads the rest of the kept result into its cursor before the request framed in the header
+// leaves. A chunk that fails is that cursor's to tell; the request fails with it only when the
+// stream was lost.
+int settleKeptResult(KvlConnection* connection) {
+  const KvlPacketHeader waiting = connection->requestHeader;
+  const bool gathering = connection->gatheringAhead;
+  connection->gatheringAhead = false;
+  kvl_cursor_read_rest(connection->openCursor);
+  connection->gatheringAhead = gathering;
+  connection->requestHeader = waiting;
+  if (connection->lost) return -1;
+  kvl_clear_error(connection);
+  return 0;
+}
+
 }  // namespace
 
 bool hasUnaskedData(const KvlConnection* connection) {
@@ -161,6 +183,10 @@ void kvl_write_header(KvlConnection* connection, std::uint32_t payloadSize, std:
 
 int kvl_send_request(KvlConnection* connection, const std::uint8_t* lengths, std::size_t lengthBytes,
                      const std::uint8_t* data, std::size_t dataLength) {
+  if (connection->openCursor != nullptr && leavesKeptResult(connection->requestHeader.bytes[kvlCommandAt]) &&
+      settleKeptResult(connection) != 0) {
+    return -1;
+  }
   // Whenever the header counts an IV one is sent, also in front of empty field data.
   if (connection->lost) return fail(connection, 830, "The connection to the server was lost");
   // Every reply asked for has been read whole: bytes waiting now answer nothing the client sent,

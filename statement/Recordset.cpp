@@ -21,3 +21,5 @@ SQLRETURN Recordset::last() { return SQL_ERROR; }
 SQLULEN Recordset::rowNumber() const { return rowNumber_; }
 
 SQLRETURN Recordset::bindRow(SQLULEN, SQLUINTEGER) { return SQL_SUCCESS; }
+
+bool Recordset::failedRead() const { return failedRead_; }

@@ -4,9 +4,11 @@
 // its implementation row descriptor's arrays (bindRow), from which the
 // application row descriptor converts them.
 //
-// Moves answer 0 (on a row), SQL_NO_DATA (no row there) or SQL_ERROR (the move
-// is not supported); they post no diagnostics. The base class supports no move
-// but next, which it answers with 0.
+// Moves answer 0 (on a row), SQL_NO_DATA (no row there) or SQL_ERROR: the move
+// is not supported, and nothing is posted, unless the rows could not be read
+// (failedRead): then the row source has posted why on the statement, and every
+// later move fails the same way. The base class supports no move but next,
+// which it answers with 0.
 #include "platform/Odbc.h"
 
 class Statement;
@@ -33,8 +35,10 @@ class Recordset {
   // Writes the current row into element rowIndex of the IRD records' arrays;
   // retrieveData is the statement's SQL_ATTR_RETRIEVE_DATA.
   virtual SQLRETURN bindRow(SQLULEN rowIndex, SQLUINTEGER retrieveData);
+  bool failedRead() const;
 
  protected:
   Statement* statement_;
   SQLULEN rowNumber_ = 0;
+  bool failedRead_ = false;
 };

@@ -564,9 +564,12 @@ class Statement : public ConnectionChild {
 
   // Fetch positioning (StatementFetch.cpp). Moves answer SQL_SUCCESS on the first row of the new
   // rowset, SQL_SUCCESS_WITH_INFO there with "01S06" posted, SQL_NO_DATA with the cursor before
-  // the start or after the end, or SQL_ERROR when the row source cannot move that way.
+  // the start or after the end, or SQL_ERROR when the row source cannot move that way (or could
+  // not read the rows, which it posted).
   // The rowset after a move, and the cursor flags.
   SQLRETURN fetchMoved(SQLRETURN moved);
+  // The rowset holds `rows` rows: the rows-fetched count, SQL_ROW_NOROW past them.
+  void countRowset(SQLULEN rows);
   // No rowset: the cursor stands before the start or after the end.
   SQLRETURN noRowset(bool beforeStart);
   // The rowset that starts `rows` rows before the current one.

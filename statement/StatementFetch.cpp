@@ -10,7 +10,7 @@
 // A move answers SQL_SUCCESS on the first row of the new rowset, SQL_SUCCESS_WITH_INFO there
 // with "01S06" posted (the rowset asked for began before the result and was moved to row 1),
 // SQL_NO_DATA with beforeStart_ or afterEnd_ set, or SQL_ERROR when the row source cannot move
-// that way.
+// that way or could not read the rows.
 #include <string>
 
 #include "core/AppBuffer.h"
@@ -94,13 +94,18 @@ SQLRETURN Statement::fetchRowset() {
   SQLULEN failed = 0;
   bool warned = false;
   bool ended = false;
+  bool unread = false;
   rowsetRows_ = 0;
   rowsetDelivered_ = 0;
   positionedRow_ = 0;
   ard_->findBoundRecords(retrieveData_, boundRecords_);
   while (rows < size) {
     ird_->resetNextBytes();
-    if (fetchRowsetRow() == SQL_NO_DATA) {
+    const SQLRETURN read = fetchRowsetRow();
+    // The rows that arrived stay the application's; the call fails with the row source's reason.
+    unread = read == SQL_ERROR;
+    if (unread) break;
+    if (read == SQL_NO_DATA) {
       ended = true;
       break;
     }
@@ -118,12 +123,16 @@ SQLRETURN Statement::fetchRowset() {
   rowsetDelivered_ = rows;
   // After the result ran out the row source stands one row beyond the rowset.
   rowsetRows_ = static_cast<SQLLEN>(ended ? rows + 1 : rows);
-  if (ird_->getRowsProcessedPtr() != nullptr) *ird_->getRowsProcessedPtr() = rows;
-  if (statuses != nullptr) {
-    for (SQLULEN k = rows; k < size; ++k) statuses[k] = SQL_ROW_NOROW;
-  }
-  if (failed == rows) return SQL_ERROR;
+  countRowset(rows);
+  if (unread || failed == rows) return SQL_ERROR;
   return failed > 0 || warned ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+void Statement::countRowset(SQLULEN rows) {
+  if (ird_->getRowsProcessedPtr() != nullptr) *ird_->getRowsProcessedPtr() = rows;
+  SQLUSMALLINT* const statuses = ird_->getArrayStatusPtr();
+  if (statuses == nullptr) return;
+  for (SQLULEN k = rows; k < ard_->getArraySize(); ++k) statuses[k] = SQL_ROW_NOROW;
 }
 
 SQLUSMALLINT Statement::convertRowsetRow(SQLULEN index,
@@ -141,7 +150,9 @@ SQLUSMALLINT Statement::convertRowsetRow(SQLULEN index,
 SQLRETURN Statement::fetchRowsetRow() {
   if (pendingAdvance_ != 0) {
     pendingAdvance_ = 0;
-    if (!SQL_SUCCEEDED(recordset_->next())) return SQL_NO_DATA;
+    const SQLRETURN moved = recordset_->next();
+    if (moved == SQL_ERROR && recordset_->failedRead()) return SQL_ERROR;
+    if (!SQL_SUCCEEDED(moved)) return SQL_NO_DATA;
   }
   recordset_->bindRow(0, retrieveData_);
   return SQL_SUCCESS;
@@ -177,8 +188,12 @@ SQLRETURN Statement::fetchBookmark(SQLLEN offset) {
 }
 
 SQLRETURN Statement::fetchMoved(SQLRETURN moved) {
-  // The row source cannot move that way; nothing moved.
-  if (moved == SQL_ERROR) return post("HY106");
+  if (moved == SQL_ERROR) {
+    // The row source cannot move that way; nothing moved.
+    if (!recordset_->failedRead()) return post("HY106");
+    countRowset(0);
+    return SQL_ERROR;
+  }
   if (moved == SQL_NO_DATA) return SQL_NO_DATA;
   const SQLRETURN rc = fetchRowset();
   if (rc == SQL_NO_DATA) return noRowset(false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/kvl.h"
+#include "client/kvl_cursor.h"
 #include "client/kvl_framing.h"
 #include "tests/client/ClientMemoryPeer.h"
 
@@ -270,7 +271,7 @@ TEST_F(ClientCursor, MalformedResultsAreRefusedAsWrongPacketSize) {
   }
 }
 
-TEST_F(ClientCursor, ServerSideCursorFetchesItsNextRowsOnDemandAndClosesOnTheServer) {
+TEST_F(ClientCursor, ServerSideCursorFetchesItsNextRowsOnDemandAndEndsAtTheServersEnd) {
   KvlCursor* cursor =
       select({result(2, 2, cursorPayload({3, 3}, numberedRows(1, 2), {"a", "b"}), kvlReplyServerCursor)});
   ASSERT_NE(cursor, nullptr);
@@ -285,11 +286,141 @@ TEST_F(ClientCursor, ServerSideCursorFetchesItsNextRowsOnDemandAndClosesOnTheSer
   peer_.queue(packet(clienttest::endOfResult()));
   EXPECT_EQ(kvl_cursor_seek(cursor, KVL_SEEK_NEXT), 0);
   EXPECT_EQ(kvl_cursor_is_eof(cursor), 1);
+  // The server holds nothing more of it: nothing to close.
+  peer_.sent().clear();
+  kvl_cursor_free(cursor);
+  EXPECT_TRUE(peer_.sent().empty());
+}
+
+TEST_F(ClientCursor, AServerSideCursorFreedBeforeItsEndIsClosedOnTheServer) {
+  KvlCursor* cursor =
+      select({result(2, 2, cursorPayload({3, 3}, numberedRows(1, 2), {"a", "b"}), kvlReplyServerCursor)});
+  ASSERT_NE(cursor, nullptr);
   peer_.sent().clear();
   peer_.queue(packet(Reply{}));
   kvl_cursor_free(cursor);
   ASSERT_EQ(peer_.sent().size(), 32u);
   EXPECT_EQ(peer_.sent()[8], kvlCommandCloseCursor);
+  EXPECT_EQ(peer_.unread(), 0u);
+  EXPECT_EQ(peer_.connection()->openCursor, nullptr);
+}
+
+// An error reply, and a chunk the stream ends in the middle of.
+struct ChunkFailure {
+  const char* what;
+  Bytes replies;
+  bool lost;
+};
+
+std::vector<ChunkFailure> chunkFailures() {
+  Reply overflow;
+  overflow.code = 1;
+  const std::string message = "integer overflow";
+  overflow.payload.assign(message.begin(), message.end());
+  Bytes cut = packet(result(2, 2, chunkPayload(numberedRows(3, 2))));
+  cut.resize(cut.size() - 3);
+  return {{"server error", packet(overflow), false}, {"stream cut short", cut, true}};
+}
+
+// A failed next chunk is no end: the rows that arrived are read, then every seek answers the
+// failure again, with the error fields telling it.
+TEST_F(ClientCursor, AServerSideCursorsFailedChunkIsAFailureNotTheEnd) {
+  for (const ChunkFailure& c : chunkFailures()) {
+    MemoryPeer peer;
+    peer.queue(packet(result(2, 2, cursorPayload({3, 3}, numberedRows(1, 2), {"a", "b"}), kvlReplyServerCursor)));
+    KvlCursor* cursor = kvl_select(peer.connection(), "SELECT;");
+    ASSERT_NE(cursor, nullptr) << c.what;
+    EXPECT_EQ(kvl_cursor_seek(cursor, KVL_SEEK_NEXT), 1) << c.what;
+    peer.queue(c.replies);
+    for (int again = 0; again < 2; ++again) {
+      kvl_clear_error(peer.connection());
+      EXPECT_EQ(kvl_cursor_seek(cursor, KVL_SEEK_NEXT), -1) << c.what;
+      EXPECT_NE(kvl_error_code(peer.connection()), 0) << c.what;
+      EXPECT_EQ(kvl_connection_lost(peer.connection()), c.lost ? 1 : 0) << c.what;
+      if (!c.lost) {
+        EXPECT_EQ(kvl_error_code(peer.connection()), 1);
+        EXPECT_STREQ(kvl_error_message(peer.connection()), "integer overflow");
+      }
+    }
+    EXPECT_EQ(kvl_cursor_is_eof(cursor), 0) << c.what;
+    EXPECT_EQ(field(cursor, -1, 2), "b2") << c.what;
+    // The server gave the result up (or the stream is gone): nothing to close.
+    peer.sent().clear();
+    kvl_cursor_free(cursor);
+    EXPECT_TRUE(peer.sent().empty()) << c.what;
+  }
+}
+
+std::vector<std::uint8_t> commandsSent(const Bytes& stream) {
+  std::vector<std::uint8_t> commands;
+  for (const clienttest::Packet& sent : clienttest::packets(stream)) commands.push_back(sent.header[8]);
+  return commands;
+}
+
+// The server answers command 11 from whatever result it holds now: before another request
+// leaves, the rest of the kept result is read into its cursor. A chunk failing then is the
+// cursor's; the request fails with it only when the stream was lost.
+TEST_F(ClientCursor, AnotherRequestReadsTheRestOfAKeptResultFirst) {
+  struct Case {
+    const char* what;
+    std::vector<Bytes> drained;  // the replies to command 11, then the request's own
+    int executed;
+    std::vector<std::uint8_t> commands;
+    std::vector<std::string> rows;
+    int last;  // the seek past them
+  };
+  const Bytes row3 = packet(result(1, 2, chunkPayload(numberedRows(3, 1))));
+  const Bytes end = packet(clienttest::endOfResult());
+  const std::vector<ChunkFailure> failures = chunkFailures();
+  const Case cases[] = {
+      {"read whole", {row3, end, packet(Reply{})}, 0, {11, 11, 3}, {"b1", "b2", "b3"}, 0},
+      {"server error", {row3, failures[0].replies, packet(Reply{})}, 0, {11, 11, 3}, {"b1", "b2", "b3"}, -1},
+      {"stream cut short", {row3, failures[1].replies}, -1, {11, 11}, {"b1", "b2", "b3"}, -1},
+  };
+  for (const Case& c : cases) {
+    MemoryPeer peer;
+    peer.queue(packet(result(2, 2, cursorPayload({3, 3}, numberedRows(1, 2), {"a", "b"}), kvlReplyServerCursor)));
+    KvlCursor* cursor = kvl_select(peer.connection(), "SELECT;");
+    ASSERT_NE(cursor, nullptr) << c.what;
+    peer.sent().clear();
+    for (const Bytes& reply : c.drained) peer.queue(reply);
+    EXPECT_EQ(kvl_execute(peer.connection(), "UPDATE;"), c.executed) << c.what;
+    if (c.executed == 0) {
+      EXPECT_EQ(kvl_error_code(peer.connection()), 0) << c.what;
+    }
+    EXPECT_EQ(commandsSent(peer.sent()), c.commands) << c.what;
+    EXPECT_EQ(peer.unread(), 0u) << c.what;
+    EXPECT_EQ(peer.connection()->openCursor, nullptr) << c.what;
+    peer.sent().clear();
+    std::vector<std::string> rows{field(cursor, -1, 2)};
+    int moved = 0;
+    while ((moved = kvl_cursor_seek(cursor, KVL_SEEK_NEXT)) == 1) rows.push_back(field(cursor, -1, 2));
+    EXPECT_EQ(rows, c.rows) << c.what;
+    EXPECT_EQ(moved, c.last) << c.what;
+    kvl_cursor_free(cursor);
+    EXPECT_TRUE(peer.sent().empty()) << c.what;
+  }
+}
+
+// A forward walk of a kept result holds its first reply (the column names live there) and the
+// chunk it stands in; the rows of the chunks behind it are gone.
+TEST_F(ClientCursor, AServerSideWalkGivesTheChunksBehindItBack) {
+  KvlCursor* cursor =
+      select({result(2, 2, cursorPayload({3, 3}, numberedRows(1, 2), {"a", "b"}), kvlReplyServerCursor)});
+  ASSERT_NE(cursor, nullptr);
+  for (int first = 3; first <= 9; first += 2) peer_.queue(packet(result(2, 2, chunkPayload(numberedRows(first, 2)))));
+  peer_.queue(packet(clienttest::endOfResult()));
+  for (int row = 2; row <= 10; ++row) {
+    ASSERT_EQ(kvl_cursor_seek(cursor, KVL_SEEK_NEXT), 1);
+    EXPECT_EQ(field(cursor, -1, 1), "a" + std::to_string(row));
+    EXPECT_LE(cursor->chunkCount, 2u);
+  }
+  EXPECT_EQ(kvl_cursor_seek(cursor, KVL_SEEK_NEXT), 0);
+  EXPECT_EQ(field(cursor, 0, 2), "b");
+  EXPECT_EQ(field(cursor, 1, 1), "a1");
+  EXPECT_EQ(kvl_cursor_field(cursor, 5, 1), nullptr);
+  EXPECT_EQ(field(cursor, 10, 2), "b10");
+  kvl_cursor_free(cursor);
 }
 
 TEST(ClientLocalCursor, RowsAddedPastTheCapacityAreKept) {

@@ -78,6 +78,25 @@ TEST_F(Pyodbc, CatalogCallsAgreeWithTheDatabaseFile) {
 // A value bound after a comment that a lone CR does not end stays a value (pyodbc_injection.py).
 TEST_F(Pyodbc, ABoundValueNeverRunsAsSql) { runOnTheDatabaseFile("pyodbc_injection.py"); }
 
+// A table copied row by row while it is read, with and without a commit per row
+// (pyodbc_copy_while_reading.py), on a server that keeps results and hands them out three rows
+// at a time, and on one that sends them whole.
+class PyodbcCopy : public Pyodbc, public ::testing::WithParamInterface<bool> {
+ protected:
+  std::vector<std::string> serverArgs() const override {
+    std::vector<std::string> args = {"--chunk-rows", "3"};
+    if (GetParam()) args.push_back("--server-cursors");
+    return args;
+  }
+};
+
+TEST_P(PyodbcCopy, EveryRowReadIsCopied) { runOnTheDatabaseFile("pyodbc_copy_while_reading.py"); }
+
+INSTANTIATE_TEST_SUITE_P(Server, PyodbcCopy, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("keeping") : std::string("sendingWhole");
+                         });
+
 // Passwords given with blanks around the key, braced or plain, or to SQLConnect, log in and
 // appear in neither the trace nor the query log (pyodbc_secrets.py).
 class PyodbcSecrets : public testsupport::DevServerTest {
