@@ -111,11 +111,14 @@ void readSettingsFromDsn(DataSourceSettings& settings, const std::string& dsn) {
   });
 }
 
-void readSettingsFromString(DataSourceSettings& settings, const std::string& text) {
+void readSettingsFromString(DataSourceSettings& settings, const std::string& text,
+                            const std::string& dsn) {
   const std::string firstEntry = text.substr(0, text.find('\0'));
-  readSettings(settings, [&firstEntry](const char* key) {
+  readSettings(settings, [&firstEntry, &dsn](const char* key) {
     const std::u16string wide = asciiKey(key);
-    return connectionStringValueUtf8(firstEntry, sqlWide(wide));
+    std::string value = connectionStringValueUtf8(firstEntry, sqlWide(wide));
+    if (value.empty() && !dsn.empty()) value = readDsnValueW(dsn, sqlWide(wide));
+    return value;
   });
 }
 
