@@ -39,7 +39,7 @@ void readSettings(DataSourceSettings& settings, const KeyReader& read) {
     settings.encryption = 3;
   } else if (compareNoCase(encryption.c_str(), "AES256") == 0) {
     settings.encryption = 4;
-  } else {
+  } else if (compareNoCase(encryption.c_str(), "NONE") != 0) {
     settings.otherEncryption = encryption;
   }
   settings.includeViews = isWord(read("IncludeViews"), "Yes");

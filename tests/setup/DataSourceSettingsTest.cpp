@@ -105,6 +105,7 @@ TEST(ReadSettings, ConnectionStringValues) {
        false, true, false, "localhost"},
       {"Encryption=AES128;MultiByteEncoding=Latin-1", 4430, 2, "", false, true, false,
        "localhost"},
+      {"Encryption=none", 4430, 0, "", false, true, false, "localhost"},
   };
   for (const Case& c : cases) {
     DataSourceSettings settings;

@@ -184,22 +184,26 @@ TEST_F(PromptedDataSource, TheWizardStartsFromTheDataSource) {
     SQLUSMALLINT mode;
     std::u16string shownDatabase;
     std::u16string typedHost;      // empty: left as shown
+    std::u16string typedPort;      // empty: left as shown
     std::u16string typedDatabase;  // empty: left as shown
     SQLRETURN rc;
     std::string database;  // a connect that succeeds uses it, and its string names it
   };
   const std::string login = "UID=karvell;PWD=karvell;";
+  // Nothing listens on 127.0.0.1 nor on 127.0.0.2's port 4430.
   const Case cases[] = {
       {"prompt, nothing changed", "DSN=shop_dsn;" + login, SQL_DRIVER_PROMPT, u"shop", u"", u"",
-       SQL_SUCCESS, "shop"},
+       u"", SQL_SUCCESS, "shop"},
       {"the string's database over the source's", "DSN=shop_dsn;DATABASE=default;" + login,
-       SQL_DRIVER_PROMPT, u"default", u"", u"", SQL_SUCCESS, "default"},
+       SQL_DRIVER_PROMPT, u"default", u"", u"", u"", SQL_SUCCESS, "default"},
       {"complete, the source names no database", "DSN=bare_dsn;" + login, SQL_DRIVER_COMPLETE,
-       u"", u"", u"shop", SQL_SUCCESS, "shop"},
+       u"", u"", u"", u"shop", SQL_SUCCESS, "shop"},
       {"complete required, the source names no database", "DSN=bare_dsn;" + login,
-       SQL_DRIVER_COMPLETE_REQUIRED, u"", u"", u"shop", SQL_SUCCESS, "shop"},
+       SQL_DRIVER_COMPLETE_REQUIRED, u"", u"", u"", u"shop", SQL_SUCCESS, "shop"},
       {"the user's host wins", "DSN=shop_dsn;" + login, SQL_DRIVER_PROMPT, u"shop", u"localhost",
-       u"", SQL_ERROR, "shop"},
+       u"", u"", SQL_ERROR, "shop"},
+      {"the user's default port wins", "DSN=shop_dsn;" + login, SQL_DRIVER_PROMPT, u"shop", u"",
+       u"4430", u"", SQL_ERROR, "shop"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -208,6 +212,7 @@ TEST_F(PromptedDataSource, TheWizardStartsFromTheDataSource) {
       EXPECT_EQ(d.text(IDC_CONN_HOST), u"127.0.0.2");
       EXPECT_EQ(d.text(IDC_CONN_PORT), std::u16string(port.begin(), port.end()));
       if (!c.typedHost.empty()) d.type(IDC_CONN_HOST, c.typedHost);
+      if (!c.typedPort.empty()) d.type(IDC_CONN_PORT, c.typedPort);
       d.click(IDC_WIZARD_NEXT);
       EXPECT_EQ(d.text(IDC_DB_NAME), c.shownDatabase);
       if (!c.typedDatabase.empty()) d.type(IDC_DB_NAME, c.typedDatabase);
