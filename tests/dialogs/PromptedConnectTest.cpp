@@ -55,23 +55,9 @@ class PromptedConnect : public ::testing::Test {
                     std::wstring& out, bool wide = true, std::string* failure = nullptr) {
     SQLHDBC dbc = SQL_NULL_HDBC;
     allocHandle_(SQL_HANDLE_DBC, env_, &dbc);
-    SQLSMALLINT length = 0;
-    SQLRETURN rc;
-    if (wide) {
-      std::vector<SQLWCHAR> text(in.begin(), in.end());
-      text.push_back(0);
-      SQLWCHAR completed[1024] = {};
-      rc = driverConnectW_(dbc, window, text.data(), SQL_NTS, completed, 1024, &length,
-                           completion);
-      out.assign(completed, completed + (SQL_SUCCEEDED(rc) ? length : 0));
-    } else {
-      std::vector<SQLCHAR> text(in.begin(), in.end());
-      text.push_back(0);
-      SQLCHAR completed[1024] = {};
-      rc = driverConnect_(dbc, window, text.data(), SQL_NTS, completed, 1024, &length,
-                          completion);
-      out.assign(completed, completed + (SQL_SUCCEEDED(rc) ? length : 0));
-    }
+    const SQLRETURN rc =
+        wide ? connectWith<SQLWCHAR>(driverConnectW_, dbc, in, window, completion, out)
+             : connectWith<SQLCHAR>(driverConnect_, dbc, in, window, completion, out);
     if (failure != nullptr) {
       SQLWCHAR state[6] = {};
       SQLWCHAR message[512] = {};
@@ -90,6 +76,19 @@ class PromptedConnect : public ::testing::Test {
   HWND owner = nullptr;
 
  private:
+  template <typename Char, typename DriverConnect>
+  static SQLRETURN connectWith(DriverConnect driverConnect, SQLHDBC dbc, const std::wstring& in,
+                               HWND window, SQLUSMALLINT completion, std::wstring& out) {
+    std::vector<Char> text(in.begin(), in.end());
+    text.push_back(0);
+    Char completed[1024] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = driverConnect(dbc, window, text.data(), SQL_NTS, completed, 1024,
+                                       &length, completion);
+    out.assign(completed, completed + (SQL_SUCCEEDED(rc) ? length : 0));
+    return rc;
+  }
+
   template <typename Function>
   Function entry(const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(driver_, name)));
@@ -206,21 +205,25 @@ TEST_F(PromptedConnect, TheWizardKeepsTheDataSourcesSettings) {
     bool wide;
     SQLUSMALLINT completion;
     const Source& source;
-    const wchar_t* login;           // in the application's string; empty: the login dialog asks
-    const wchar_t* typedDatabase;   // typed on the database page; null: left as shown
+    const wchar_t* login;          // in the application's string; empty: the login dialog asks
+    const wchar_t* typedPort;      // typed on the connection page; null: left as shown
+    const wchar_t* typedDatabase;  // typed on the database page; null: left as shown
   };
   const std::wstring credentials = L"UID=karvell;PWD=karvell;";
   const Case cases[] = {
       {"SQLDriverConnectW, SQL_DRIVER_PROMPT", true, SQL_DRIVER_PROMPT, sources[0],
-       credentials.c_str(), nullptr},
+       credentials.c_str(), nullptr, nullptr},
       {"SQLDriverConnect, SQL_DRIVER_PROMPT", false, SQL_DRIVER_PROMPT, sources[0],
-       credentials.c_str(), nullptr},
+       credentials.c_str(), nullptr, nullptr},
       {"SQLDriverConnect, SQL_DRIVER_PROMPT, then the login", false, SQL_DRIVER_PROMPT,
-       sources[0], L"", nullptr},
+       sources[0], L"", nullptr, nullptr},
       {"SQLDriverConnectW, SQL_DRIVER_COMPLETE without a database, then the login", true,
-       SQL_DRIVER_COMPLETE, sources[1], L"", L"shop"},
+       SQL_DRIVER_COMPLETE, sources[1], L"", nullptr, L"shop"},
       {"SQLDriverConnect, SQL_DRIVER_COMPLETE_REQUIRED without a database", false,
-       SQL_DRIVER_COMPLETE_REQUIRED, sources[1], credentials.c_str(), L"shop"},
+       SQL_DRIVER_COMPLETE_REQUIRED, sources[1], credentials.c_str(), nullptr, L"shop"},
+      // Nothing listens on 127.0.0.2's port 4430: the user's choice, not the source's, counts.
+      {"SQLDriverConnectW, SQL_DRIVER_PROMPT, the default port typed", true, SQL_DRIVER_PROMPT,
+       sources[0], credentials.c_str(), L"4430", nullptr},
   };
   const DWORD self = GetCurrentThreadId();
   for (const Case& c : cases) {
@@ -240,6 +243,7 @@ TEST_F(PromptedConnect, TheWizardKeepsTheDataSourcesSettings) {
               "the host is the source's: " + narrow(textOf(wizard, IDC_CONN_HOST)));
         check(textOf(wizard, IDC_CONN_PORT) == port,
               "the port is the source's: " + narrow(textOf(wizard, IDC_CONN_PORT)));
+        if (c.typedPort) typeText(wizard, IDC_CONN_PORT, c.typedPort);
         click(wizard, IDC_WIZARD_NEXT);
         check(waitFor([&] { return enabled(wizard, IDC_DB_NAME); }),
               "Next shows the database page");
@@ -266,6 +270,11 @@ TEST_F(PromptedConnect, TheWizardKeepsTheDataSourcesSettings) {
     const SQLRETURN rc = connect(in, owner, c.completion, out, c.wide, &failure);
     walker.join();
     for (const std::string& finding : findings.take()) ADD_FAILURE() << finding;
+    if (c.typedPort) {
+      EXPECT_EQ(rc, SQL_ERROR);
+      EXPECT_EQ(failure.substr(0, 5), "08S01") << failure;
+      continue;
+    }
     EXPECT_EQ(rc, SQL_SUCCESS) << failure;
     const std::string completed = narrow(out);
     EXPECT_EQ(completed.rfind("DSN=" + narrow(c.source.name) + ";", 0), 0u) << completed;
