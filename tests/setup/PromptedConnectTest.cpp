@@ -1,6 +1,7 @@
 // SQLDriverConnect's prompts through the driver's own functions against the development server:
 // the wizard and the login dialog (scripted) complete a connection string that connects again as
-// it stands, and a connect without a window shows no dialog.
+// it stands, the wizard for a data source starts from that source's settings, and a connect
+// without a window shows no dialog.
 #include <gtest/gtest.h>
 
 #include <fstream>
