@@ -1,8 +1,5 @@
 #include "setup/AttributeList.h"
 
-#include "backend/ConnectionStringEntry.h"
-#include "setup/SetupText.h"
-
 std::vector<std::pair<std::u16string, std::u16string>> attributeEntries(const char16_t* list) {
   std::vector<std::pair<std::u16string, std::u16string>> entries;
   for (const char16_t* entry = list; entry && *entry;) {
@@ -16,15 +13,6 @@ std::vector<std::pair<std::u16string, std::u16string>> attributeEntries(const ch
     entry += text.size() + 1;
   }
   return entries;
-}
-
-std::string attributesAsConnectionString(const char16_t* list) {
-  std::string connectionString;
-  for (const auto& entry : attributeEntries(list)) {
-    connectionString +=
-        connectionStringEntry(utf8Text(entry.first).c_str(), utf8Text(entry.second)) + ";";
-  }
-  return connectionString;
 }
 
 const char16_t* findWideChar(const char16_t* text, char16_t character) {

@@ -39,7 +39,7 @@ void readSettings(DataSourceSettings& settings, const KeyReader& read) {
     settings.encryption = 3;
   } else if (compareNoCase(encryption.c_str(), "AES256") == 0) {
     settings.encryption = 4;
-  } else {
+  } else if (compareNoCase(encryption.c_str(), "NONE") != 0) {
     settings.otherEncryption = encryption;
   }
   settings.includeViews = isWord(read("IncludeViews"), "Yes");
@@ -111,11 +111,14 @@ void readSettingsFromDsn(DataSourceSettings& settings, const std::string& dsn) {
   });
 }
 
-void readSettingsFromString(DataSourceSettings& settings, const std::string& text) {
+void readSettingsFromString(DataSourceSettings& settings, const std::string& text,
+                            const std::string& dsn) {
   const std::string firstEntry = text.substr(0, text.find('\0'));
-  readSettings(settings, [&firstEntry](const char* key) {
+  readSettings(settings, [&firstEntry, &dsn](const char* key) {
     const std::u16string wide = asciiKey(key);
-    return connectionStringValueUtf8(firstEntry, sqlWide(wide));
+    std::string value = connectionStringValueUtf8(firstEntry, sqlWide(wide));
+    if (value.empty() && !dsn.empty()) value = readDsnValueW(dsn, sqlWide(wide));
+    return value;
   });
 }
 

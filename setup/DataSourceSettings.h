@@ -34,8 +34,10 @@ struct DataSourceSettings {
 // reading rules say ("Server" empty gives "localhost").
 void readSettingsFromDsn(DataSourceSettings& settings, const std::string& dsn);
 // A connection string, or an installer list of which only the first entry counts: the text is
-// read up to its first NUL.
-void readSettingsFromString(DataSourceSettings& settings, const std::string& text);
+// read up to its first NUL. As a connect does, the data source `dsn` (when not empty) gives each
+// key the text leaves out or empty.
+void readSettingsFromString(DataSourceSettings& settings, const std::string& text,
+                            const std::string& dsn = std::string());
 
 // Entries "key=value", each followed by a NUL, the list ended by a further NUL. writeEmpty
 // lists cleared settings with empty values, so that writing the list clears them in the DSN.

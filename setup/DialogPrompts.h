@@ -6,7 +6,8 @@
 
 class DialogPrompts : public ConnectionPrompts {
  public:
-  // The wizard's list comes back once as "KEY=value;" entries, braced where a value needs it.
+  // The wizard's list comes back once as "KEY=value;" entries, braced where a value needs it;
+  // the default port and no encryption are spelled out ("4430", "NONE").
   DialogOutcome editDataSource(SQLHWND window, const std::string& displayName,
                                const std::string& dsn, const std::string& connectionString,
                                SQLUSMALLINT completion, std::string& attributes) override;

@@ -66,11 +66,13 @@ SetupDialog::SetupDialog(void* parentWindow, const std::u16string& driverName,
   // The driver name is the installer's; the wizard has no use for it.
   static_cast<void>(driverName);
   platform::getConfigMode(savedConfigMode_);
-  if (mode_ == configureMode) settings_.dsnName = utf8Text(dsnName);
-  if (!settings_.dsnName.empty()) {
+  // A prompt for a connection that names a data source starts from that source, under what the
+  // connection string sets itself: what the user leaves alone connects as the source says.
+  if (mode_ != addMode) settings_.dsnName = utf8Text(dsnName);
+  if (mode_ == configureMode && !settings_.dsnName.empty()) {
     readSettingsFromDsn(settings_, settings_.dsnName);
   } else {
-    readSettingsFromString(settings_, utf8Text(attributes));
+    readSettingsFromString(settings_, utf8Text(attributes), settings_.dsnName);
   }
   DialogSystem* system = dialogSystem();
   if (!system || system->runModal(IDD_WIZARD, parentWindow, *this) == DialogOutcome::failed) {

@@ -16,8 +16,9 @@ class SetupDialog : public DialogHandler {
   // setConnectionValues: leave the encryption as it is (the user picked no entry).
   static constexpr unsigned keepEncryption = ~0u;
 
-  // Reads the settings (from the DSN in configure mode, else from the attributes up to their
-  // first NUL) and runs the dialog modally over the parent.
+  // Reads the settings (from the DSN in configure mode; else from the attributes up to their
+  // first NUL, a prompt's DSN giving what they leave out) and runs the dialog modally over the
+  // parent.
   SetupDialog(void* parentWindow, const std::u16string& driverName, const std::u16string& dsnName,
               const std::u16string& attributes, unsigned mode);
   virtual ~SetupDialog();

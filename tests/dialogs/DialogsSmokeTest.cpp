@@ -9,135 +9,21 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "setup/resource.h"
+#include "tests/dialogs/DialogWalk.h"
 #include "tests/support/DevServer.h"
 
 namespace {
 
+using namespace dialogwalk;
+
 using ConfigDsnW = BOOL(WINAPI*)(HWND, WORD, LPCWSTR, LPCWSTR);
-
-struct Language {
-  const char* name;
-  LANGID id;
-  int column;  // of the language in setup/LocalizedTexts.inc
-};
-
-const Language languages[] = {{"en", 0x0409, 0}, {"de", 0x0407, 1}, {"fr", 0x040C, 2},
-                              {"it", 0x0410, 3}, {"es", 0x0C0A, 4}};
-
-struct LocalizedText {
-  unsigned id;
-  const char* texts[5];
-};
-
-#define KARVOD_TEXT(id, english, german, french, italian, spanish) \
-  {id, {english, german, french, italian, spanish}},
-const LocalizedText localizedTexts[] = {
-#include "setup/LocalizedTexts.inc"
-};
-#undef KARVOD_TEXT
-
-// What the driver should show for the string in the language.
-std::wstring said(const Language& language, unsigned id) {
-  for (const LocalizedText& text : localizedTexts) {
-    if (text.id != id) continue;
-    const char* utf8 = text.texts[language.column];
-    std::wstring wide(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &wide[0], static_cast<int>(wide.size()));
-    wide.pop_back();
-    return wide;
-  }
-  return std::wstring();
-}
-
-// The text with each "%s" replaced by the next value.
-std::wstring filled(std::wstring text, std::initializer_list<const wchar_t*> values) {
-  std::size_t at = 0;
-  for (const wchar_t* value : values) {
-    at = text.find(L"%s", at);
-    text.replace(at, 2, value);
-    at += wcslen(value);
-  }
-  return text;
-}
-
-std::string narrow(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-  return out;
-}
-
-// Failures seen by the walking thread, reported by the test's own thread.
-class Findings {
- public:
-  void add(const std::string& what) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    list_.push_back(what);
-  }
-  std::vector<std::string> take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::move(list_);
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> list_;
-};
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    Sleep(50);
-  }
-  return condition();
-}
-
-HWND findDialog(const wchar_t* title) {
-  HWND found = nullptr;
-  // Visible only once its initialisation has set its texts.
-  waitFor([&] {
-    found = FindWindowW(L"#32770", title);
-    return found != nullptr && IsWindowVisible(found);
-  });
-  return found;
-}
-
-std::wstring textOf(HWND dialog, int control) {
-  wchar_t buffer[4096] = {};
-  GetWindowTextW(control ? GetDlgItem(dialog, control) : dialog, buffer, 4096);
-  return buffer;
-}
-
-bool enabled(HWND dialog, int control) { return IsWindowEnabled(GetDlgItem(dialog, control)); }
-
-// Posted, so that a button that opens a modal dialog does not hold this thread.
-void click(HWND dialog, int control) {
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
-  Sleep(250);
-}
-
-void typeText(HWND dialog, int control, const wchar_t* text) {
-  SendMessageW(GetDlgItem(dialog, control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-}
-
-std::wstring comboItem(HWND dialog, int control, int position) {
-  wchar_t buffer[256] = {};
-  SendDlgItemMessageW(dialog, control, CB_GETLBTEXT, position, reinterpret_cast<LPARAM>(buffer));
-  return buffer;
-}
 
 // A PNG of the window as it is on the screen, written with zlib.
 void savePng(const std::string& path, int width, int height, const std::vector<BYTE>& bgra) {
@@ -214,29 +100,6 @@ void screenshot(HWND window, const std::string& name) {
   CreateDirectoryW(L"..\\screenshots", nullptr);
   savePng("..\\screenshots\\" + name + ".png", width, height, pixels);
 }
-
-// Ends whatever dialogs of the thread are still open, so that a failed walk cannot hang.
-void closeDialogs(DWORD thread) {
-  for (int round = 0; round < 20; ++round) {
-    std::vector<HWND> dialogs;
-    EnumThreadWindows(
-        thread,
-        [](HWND window, LPARAM list) -> BOOL {
-          wchar_t name[16] = {};
-          GetClassNameW(window, name, 16);
-          if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window)) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&dialogs));
-    if (dialogs.empty()) return;
-    for (HWND dialog : dialogs) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    Sleep(200);
-  }
-}
-
-using Check = std::function<void(bool ok, const std::string& what)>;
 
 // What a user would see cut or covered among the controls in view: a label or button whose text,
 // in the control's font, needs more room than the control has (statics that shorten their text
@@ -519,94 +382,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, Dialogs, ::testing::ValuesIn(languages),
                          [](const ::testing::TestParamInfo<Language>& info) {
                            return std::string(info.param.name);
                          });
-
-// SQLDriverConnectW of the driver itself, the login dialog answered on the virtual desktop: the
-// string it completes connects again as it stands; given no window, no dialog appears.
-TEST(PromptedConnect, TheLoginsStringConnectsAgainAndANullWindowShowsNothing) {
-  if (testsupport::DevServer::executable().empty()) GTEST_SKIP() << "no development server";
-  testsupport::DevServer server;
-  ASSERT_TRUE(server.running());
-  HMODULE driver = LoadLibraryW(L"karvod64.dll");
-  ASSERT_NE(driver, nullptr);
-  const auto entry = [driver](const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(driver, name));
-  };
-  const auto allocHandle = reinterpret_cast<decltype(&SQLAllocHandle)>(entry("SQLAllocHandle"));
-  const auto driverConnect =
-      reinterpret_cast<decltype(&SQLDriverConnectW)>(entry("SQLDriverConnectW"));
-  const auto disconnect = reinterpret_cast<decltype(&SQLDisconnect)>(entry("SQLDisconnect"));
-  const auto freeHandle = reinterpret_cast<decltype(&SQLFreeHandle)>(entry("SQLFreeHandle"));
-  ASSERT_TRUE(allocHandle && driverConnect && disconnect && freeHandle);
-  SQLHENV env = SQL_NULL_HENV;
-  ASSERT_EQ(allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
-  // One connect on a new handle; answers its return code and the completed string.
-  const auto connect = [&](const std::wstring& in, HWND window, SQLUSMALLINT completion,
-                           std::wstring& out) {
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    allocHandle(SQL_HANDLE_DBC, env, &dbc);
-    std::vector<SQLWCHAR> text(in.begin(), in.end());
-    text.push_back(0);
-    SQLWCHAR completed[1024] = {};
-    SQLSMALLINT length = 0;
-    const SQLRETURN rc = driverConnect(dbc, window, text.data(), SQL_NTS, completed, 1024,
-                                       &length, completion);
-    out.assign(completed, completed + (SQL_SUCCEEDED(rc) ? length : 0));
-    disconnect(dbc);
-    freeHandle(SQL_HANDLE_DBC, dbc);
-    return rc;
-  };
-  HWND owner = CreateWindowW(L"STATIC", L"Application", WS_OVERLAPPEDWINDOW, 20, 20, 600, 400,
-                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  ShowWindow(owner, SW_SHOW);
-  const std::wstring in =
-      L"SERVER=127.0.0.1;PORT=" + std::to_wstring(server.port()) + L";DATABASE=default;";
-
-  Findings findings;
-  const Check check = [&findings](bool ok, const std::string& what) {
-    if (!ok) findings.add(what);
-  };
-  const DWORD self = GetCurrentThreadId();
-  std::thread walker([&] {
-    HWND login = findDialog(said(languages[0], IDS_LOGIN_TITLE).c_str());
-    check(login != nullptr, "SQL_DRIVER_COMPLETE without a user asks with the login dialog");
-    if (login != nullptr) {
-      typeText(login, 1103, L"karvell");
-      typeText(login, 407, L"karvell");
-      click(login, IDOK);
-      check(waitFor([&] { return !IsWindow(login); }), "the login closes");
-    }
-    closeDialogs(self);
-  });
-  std::wstring out;
-  const SQLRETURN rc = connect(in, owner, SQL_DRIVER_COMPLETE, out);
-  walker.join();
-  for (const std::string& finding : findings.take()) ADD_FAILURE() << finding;
-  EXPECT_EQ(rc, SQL_SUCCESS);
-  EXPECT_EQ(out, L"DRIVER={Karvell ODBC};" + in + L"UID=karvell;PWD=karvell;");
-  std::wstring again;
-  EXPECT_EQ(connect(out, nullptr, SQL_DRIVER_NOPROMPT, again), SQL_SUCCESS);
-
-  // No window: the login is missing and no dialog comes to ask for it.
-  std::atomic<bool> connecting{true};
-  std::atomic<bool> shown{false};
-  std::thread watcher([&] {
-    while (connecting) {
-      if (FindWindowW(L"#32770", said(languages[0], IDS_LOGIN_TITLE).c_str()) != nullptr) {
-        shown = true;
-        closeDialogs(self);
-      }
-      Sleep(50);
-    }
-  });
-  for (const SQLUSMALLINT mode :
-       {SQL_DRIVER_PROMPT, SQL_DRIVER_COMPLETE, SQL_DRIVER_COMPLETE_REQUIRED}) {
-    EXPECT_EQ(connect(in, nullptr, mode, again), SQL_ERROR) << mode;
-  }
-  connecting = false;
-  watcher.join();
-  EXPECT_FALSE(shown);
-  DestroyWindow(owner);
-  freeHandle(SQL_HANDLE_ENV, env);
-}
 
 }  // namespace

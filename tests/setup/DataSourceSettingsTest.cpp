@@ -105,6 +105,7 @@ TEST(ReadSettings, ConnectionStringValues) {
        false, true, false, "localhost"},
       {"Encryption=AES128;MultiByteEncoding=Latin-1", 4430, 2, "", false, true, false,
        "localhost"},
+      {"Encryption=none", 4430, 0, "", false, true, false, "localhost"},
   };
   for (const Case& c : cases) {
     DataSourceSettings settings;
@@ -193,6 +194,20 @@ TEST_F(ReadFromDsn, KeysOfTheDsnsOwnScope) {
   // Written back, the unknown encryption survives.
   EXPECT_NE(listText(buildAttributeList(empty, true, true, true)).find("|Encryption=rot13|"),
             std::string::npos);
+}
+
+// A prompt's connection string names the DSN: its own keys win, even empty ones leave the DSN's.
+TEST_F(ReadFromDsn, AConnectionStringOverTheDsnItNames) {
+  ini.writeUserIni("[SettingsUnder]\nDriver=Karvell ODBC\nServer=db.example\nDatabase=shop\n"
+                   "Port=4431\nEncryption=AES256\nIncludeViews=Yes\n");
+  DataSourceSettings settings;
+  readSettingsFromString(settings, "DSN=SettingsUnder;Database=sales;Port=;IncludeViews=No",
+                         "SettingsUnder");
+  EXPECT_EQ(settings.server, "db.example");
+  EXPECT_EQ(settings.database, "sales");
+  EXPECT_EQ(settings.port, 4431);
+  EXPECT_EQ(settings.encryption, 4u);
+  EXPECT_FALSE(settings.includeViews);
 }
 #endif
 

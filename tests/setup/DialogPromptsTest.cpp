@@ -26,7 +26,7 @@ TEST(DialogPrompts, TheWizardsListComesBackAsBracedEntries) {
                                    "SERVER=db;PORT=4431;UID=ann", SQL_DRIVER_PROMPT, attributes),
             DialogOutcome::confirmed);
   EXPECT_EQ(attributes,
-            "Description=;Database={x;SERVER=other};Server=db;Port=4431;Encryption=;"
+            "Description=;Database={x;SERVER=other};Server=db;Port=4431;Encryption=NONE;"
             "IncludeViews=;AutoDetectEncoding=;MultiByteEncoding=;QueryLog_On=;QueryLogTime=;"
             "QueryLogFile=;");
   EXPECT_EQ(system.parents[0], reinterpret_cast<void*>(9));

@@ -1,8 +1,11 @@
 // SQLDriverConnect's prompts through the driver's own functions against the development server:
 // the wizard and the login dialog (scripted) complete a connection string that connects again as
-// it stands, and a connect without a window shows no dialog.
+// it stands, the wizard for a data source starts from that source's settings, and a connect
+// without a window shows no dialog.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -147,5 +150,93 @@ TEST_F(PromptedConnect, ANullWindowShowsNothing) {
   }
   EXPECT_TRUE(dialogs.events.empty());
 }
+
+#ifndef _WIN32
+// The data source's server listens on 127.0.0.2 alone: a connect that went to "localhost" fails.
+class PromptedDataSource : public PromptedConnect {
+ protected:
+  std::vector<std::string> serverArgs() const override {
+    return {"--listen", "127.0.0.2", "--sql-log", "sql.log"};
+  }
+
+  std::size_t databaseUses(const std::string& name) {
+    std::ifstream file(DevServerTest::server().dataFile("sql.log"));
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string use = "USE DATABASE '" + name + "'";
+    std::size_t found = 0;
+    for (std::size_t at = log.find(use); at != std::string::npos; at = log.find(use, at + 1)) {
+      ++found;
+    }
+    return found;
+  }
+};
+
+// The wizard opened for a data source shows its settings under what the string sets itself;
+// what the user leaves alone connects as the source says, and what the user changes wins.
+TEST_F(PromptedDataSource, TheWizardStartsFromTheDataSource) {
+  std::ofstream(DevServerTest::server().dataFile("shop.db")).close();
+  const std::string port = std::to_string(this->port());
+  ini_.writeUserIni("[shop_dsn]\nDriver=Karvell ODBC\nServer=127.0.0.2\nPort=" + port +
+                    "\nDatabase=shop\n[bare_dsn]\nDriver=Karvell ODBC\nServer=127.0.0.2\nPort=" +
+                    port + "\n");
+  struct Case {
+    const char* what;
+    std::string in;
+    SQLUSMALLINT mode;
+    std::u16string shownDatabase;
+    std::u16string typedHost;      // empty: left as shown
+    std::u16string typedPort;      // empty: left as shown
+    std::u16string typedDatabase;  // empty: left as shown
+    SQLRETURN rc;
+    std::string database;  // a connect that succeeds uses it, and its string names it
+  };
+  const std::string login = "UID=karvell;PWD=karvell;";
+  // Nothing listens on 127.0.0.1 nor on 127.0.0.2's port 4430.
+  const Case cases[] = {
+      {"prompt, nothing changed", "DSN=shop_dsn;" + login, SQL_DRIVER_PROMPT, u"shop", u"", u"",
+       u"", SQL_SUCCESS, "shop"},
+      {"the string's database over the source's", "DSN=shop_dsn;DATABASE=default;" + login,
+       SQL_DRIVER_PROMPT, u"default", u"", u"", u"", SQL_SUCCESS, "default"},
+      {"complete, the source names no database", "DSN=bare_dsn;" + login, SQL_DRIVER_COMPLETE,
+       u"", u"", u"", u"shop", SQL_SUCCESS, "shop"},
+      {"complete required, the source names no database", "DSN=bare_dsn;" + login,
+       SQL_DRIVER_COMPLETE_REQUIRED, u"", u"", u"", u"shop", SQL_SUCCESS, "shop"},
+      {"the user's host wins", "DSN=shop_dsn;" + login, SQL_DRIVER_PROMPT, u"shop", u"localhost",
+       u"", u"", SQL_ERROR, "shop"},
+      {"the user's default port wins", "DSN=shop_dsn;" + login, SQL_DRIVER_PROMPT, u"shop", u"",
+       u"4430", u"", SQL_ERROR, "shop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.onOpen(IDD_WIZARD, [&c, &port](FakeDialog& d) {
+      d.click(IDC_WIZARD_NEXT);
+      EXPECT_EQ(d.text(IDC_CONN_HOST), u"127.0.0.2");
+      EXPECT_EQ(d.text(IDC_CONN_PORT), std::u16string(port.begin(), port.end()));
+      if (!c.typedHost.empty()) d.type(IDC_CONN_HOST, c.typedHost);
+      if (!c.typedPort.empty()) d.type(IDC_CONN_PORT, c.typedPort);
+      d.click(IDC_WIZARD_NEXT);
+      EXPECT_EQ(d.text(IDC_DB_NAME), c.shownDatabase);
+      if (!c.typedDatabase.empty()) d.type(IDC_DB_NAME, c.typedDatabase);
+      d.click(IDC_WIZARD_FINISH);
+      d.click(IDC_WIZARD_NEXT);
+    });
+    const std::size_t usesBefore = databaseUses(c.database);
+    std::string out;
+    std::string failure;
+    ASSERT_EQ(connect(c.in, window, c.mode, out, failure), c.rc) << failure;
+    if (c.rc != SQL_SUCCESS) {
+      EXPECT_EQ(failure.substr(0, 5), "08S01") << failure;
+      continue;
+    }
+    EXPECT_EQ(out.rfind(c.in.substr(0, c.in.find(';') + 1), 0), 0u) << out;
+    for (const std::string& entry : {std::string(";Server=127.0.0.2;"), ";Port=" + port + ";",
+                                     ";Database=" + c.database + ";", ";" + login}) {
+      EXPECT_NE(out.find(entry), std::string::npos) << entry << " in " << out;
+    }
+    EXPECT_EQ(databaseUses(c.database), usesBefore + 1) << "the connect used " << c.database;
+    expectConnectsAgain(out);
+  }
+}
+#endif
 
 }  // namespace
