@@ -78,8 +78,6 @@ class KarvellStatement : public Statement {
   SQLRETURN tables(const char* catalog, SQLINTEGER catalogLength, const char* schema,
                    SQLINTEGER schemaLength, const char* table, SQLINTEGER tableLength,
                    const char* tableType, SQLINTEGER tableTypeLength) override;
-  // Adds the row of the server's catalog table, which it does not list itself.
-  virtual void addSystemTables();
 
   // A row of a catalog query while it is visited: every value whole, as a view of the cursor's
   // bytes, absent for NULL.
@@ -156,9 +154,15 @@ class KarvellStatement : public Statement {
   // failures are copied here.
   template <typename Visit>
   SQLRETURN runCatalogQuery(const std::string& sql, bool unknownTableIsEmpty, Visit visit);
+  // `inUse`: the catalog argument names the database in use (or none).
   SQLRETURN listTables(const std::string& catalog, const std::string& schema,
-                       const std::string& pattern, const std::string& types);
+                       const std::string& pattern, const std::string& types, bool inUse);
   SQLRETURN listPrimaryKey(const std::string& table);
+  // Whether a catalog argument names the database in use: null or empty does, and so does its
+  // name, as an identifier with SQL_ATTR_METADATA_ID on, else as a pattern where `pattern` (the
+  // catalog of SQLTables under ODBC 3) or literally. The server answers the catalog queries only
+  // for the database in use, so another database's name has no rows.
+  bool namesDatabaseInUse(const char* catalog, SQLINTEGER length, bool pattern);
   // Whether the SQLTables result on this statement has a row for exactly this table, not a view.
   bool listsTable(const std::string& table);
 

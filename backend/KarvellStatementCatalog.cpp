@@ -168,6 +168,19 @@ SQLRETURN KarvellStatement::startCatalog() {
   return SQL_SUCCESS;
 }
 
+bool KarvellStatement::namesDatabaseInUse(const char* catalog, SQLINTEGER length, bool pattern) {
+  const std::string name = stringFromSqlChars(catalog, length);
+  if (name.empty()) return true;
+  const std::string inUse = karvell_->getCurrentCatalog();
+  if (metadataId() == SQL_TRUE) {
+    const std::string identifier = boost::algorithm::trim_copy(name);
+    if (identifier.size() >= 2 && identifier.front() == '"' && identifier.back() == '"')
+      return identifier.substr(1, identifier.size() - 2) == inUse;
+    return lowerAscii(identifier) == lowerAscii(inUse);
+  }
+  return pattern ? likeMatches(name, inUse) : name == inUse;
+}
+
 SQLRETURN KarvellStatement::columnPrivileges(const char* catalog, SQLINTEGER catalogLength,
                                              const char* schema, SQLINTEGER schemaLength,
                                              const char* table, SQLINTEGER tableLength,
@@ -199,6 +212,7 @@ SQLRETURN KarvellStatement::tablePrivileges(const char* catalog, SQLINTEGER cata
       "SQLTablePrivileges: " + tableName,
       Statement::tablePrivileges(catalog, catalogLength, schema, schemaLength, table, tableLength),
       [&]() -> SQLRETURN {
+        if (!namesDatabaseInUse(catalog, catalogLength, false)) return SQL_SUCCESS;
         // The server keeps no privileges: the connection's user may do everything.
         const std::string user = karvell_->getInfoUserName();
         for (const char* privilege : {"SELECT", "INSERT", "UPDATE", "DELETE"}) {
@@ -222,24 +236,36 @@ SQLRETURN KarvellStatement::tables(const char* catalog, SQLINTEGER catalogLength
       "SQLTables",
       Statement::tables(catalog, catalogLength, schema, schemaLength, table, tableLength, tableType,
                         tableTypeLength),
-      [&]() -> SQLRETURN { return listTables(catalogName, schemaName, pattern, types); });
+      [&]() -> SQLRETURN {
+        return listTables(catalogName, schemaName, pattern, types,
+                          namesDatabaseInUse(catalog, catalogLength, behavesAsOdbc3()));
+      });
 }
 
 SQLRETURN KarvellStatement::listTables(const std::string& catalog, const std::string& schema,
-                                       const std::string& pattern, const std::string& types) {
+                                       const std::string& pattern, const std::string& types,
+                                       bool inUse) {
   const bool onlyCatalog = schema.empty() && pattern.empty() && types.empty();
+  // Every list comes in ODBC's order: by TABLE_TYPE, TABLE_CAT, TABLE_SCHEM and TABLE_NAME.
   if (catalog == "%" && onlyCatalog) {
-    return runCatalogQuery("PRAGMA database_list", false, [this](const CatalogRow& database) {
-      addTablesRow(cell(database, 2), {}, {}, std::string(), {});
-    });
+    std::vector<std::string> databases;
+    const SQLRETURN rc = runCatalogQuery("PRAGMA database_list", false,
+                                         [&](const CatalogRow& database) {
+                                           databases.push_back(text(database, 2));
+                                         });
+    std::sort(databases.begin(), databases.end());
+    for (const std::string& database : databases)
+      addTablesRow(database, {}, {}, std::string(), {});
+    return rc;
   }
   if (catalog.empty() && schema == "%" && pattern.empty() && types.empty()) return SQL_SUCCESS;
   if (catalog.empty() && schema.empty() && pattern.empty() && types == "%") {
-    for (const char* type : {"TABLE", "SYSTEM TABLE", "VIEW"}) {
+    for (const char* type : {"SYSTEM TABLE", "TABLE", "VIEW"}) {
       addTablesRow({}, {}, {}, std::string(type), {});
     }
     return SQL_SUCCESS;
   }
+  if (!inUse) return SQL_SUCCESS;
 
   const bool includeViews = karvell_->includeViews();
   const bool microsoftQuery =
@@ -272,6 +298,8 @@ SQLRETURN KarvellStatement::listTables(const std::string& catalog, const std::st
   if (!pattern.empty()) sql += " and lower(tbl_name) like lower(" + quoted(pattern, '\'') + ")";
   sql += "ORDER BY tbl_name ";
 
+  // (type, name): every row shares its catalog and schema.
+  std::vector<std::pair<std::string, std::string>> listed;
   bool masterSeen = false;
   const SQLRETURN rc = runCatalogQuery(sql, false, [&](const CatalogRow& row) {
     const std::string name = text(row, 1);
@@ -283,19 +311,17 @@ SQLRETURN KarvellStatement::listTables(const std::string& catalog, const std::st
     } else if (microsoftQuery && type == "VIEW") {
       type = "TABLE";
     }
-    addTablesRow({}, {}, name, type, {});
+    listed.emplace_back(std::move(type), name);
   });
   if (!SQL_SUCCEEDED(rc)) return rc;
   // The server lists its catalog table only when asked for it by name.
   if (wantSystemTables && !masterSeen &&
       (pattern.empty() || likeMatches(pattern, "sqlite_master"))) {
-    addSystemTables();
+    listed.emplace_back("SYSTEM TABLE", "sqlite_master");
   }
+  std::sort(listed.begin(), listed.end());
+  for (const auto& [type, name] : listed) addTablesRow({}, {}, name, type, {});
   return SQL_SUCCESS;
-}
-
-void KarvellStatement::addSystemTables() {
-  addTablesRow({}, {}, std::string("sqlite_master"), std::string("SYSTEM TABLE"), {});
 }
 
 SQLRETURN KarvellStatement::columns(const char* catalog, SQLINTEGER catalogLength,
@@ -310,6 +336,7 @@ SQLRETURN KarvellStatement::columns(const char* catalog, SQLINTEGER catalogLengt
       Statement::columns(catalog, catalogLength, schema, schemaLength, table, tableLength, column,
                          columnLength),
       [&]() -> SQLRETURN {
+        if (!namesDatabaseInUse(catalog, catalogLength, false)) return SQL_SUCCESS;
         SQLINTEGER position = 0;
         return runCatalogQuery(
             pragmaOn("table_info", tableName), false, [&](const CatalogRow& row) {
@@ -340,6 +367,7 @@ SQLRETURN KarvellStatement::statistics(const char* catalog, SQLINTEGER catalogLe
       Statement::statistics(catalog, catalogLength, schema, schemaLength, table, tableLength,
                             unique, reserved),
       [&]() -> SQLRETURN {
+        if (!namesDatabaseInUse(catalog, catalogLength, false)) return SQL_SUCCESS;
         // Every index first: the server answers one request at a time.
         std::vector<std::pair<std::string, bool>> indexes;
         SQLRETURN rc =
@@ -370,7 +398,10 @@ SQLRETURN KarvellStatement::primaryKeys(const char* catalog, SQLINTEGER catalogL
   return catalogCall(
       "SQLPrimaryKeys: " + tableName,
       Statement::primaryKeys(catalog, catalogLength, schema, schemaLength, table, tableLength),
-      [&]() -> SQLRETURN { return listPrimaryKey(tableName); });
+      [&]() -> SQLRETURN {
+        if (!namesDatabaseInUse(catalog, catalogLength, false)) return SQL_SUCCESS;
+        return listPrimaryKey(tableName);
+      });
 }
 
 SQLRETURN KarvellStatement::listPrimaryKey(const std::string& table) {
@@ -415,12 +446,15 @@ SQLRETURN KarvellStatement::specialColumns(SQLUSMALLINT identifierType, const ch
                      Statement::specialColumns(identifierType, catalog, catalogLength, schema,
                                                schemaLength, table, tableLength, scope, nullable),
                      [&]() -> SQLRETURN {
-                       if (identifierType != SQL_BEST_ROWID) return SQL_SUCCESS;
+                       if (identifierType != SQL_BEST_ROWID ||
+                           !namesDatabaseInUse(catalog, catalogLength, false)) {
+                         return SQL_SUCCESS;
+                       }
                        // Every table has its rowid; a view, or a table that is not there, has none.
                        KarvellStatement lookup(karvell_);
                        const SQLRETURN rc =
-                           lookup.tables(catalog, catalogLength, schema, schemaLength, table,
-                                         tableLength, nullptr, 0);
+                           lookup.tables(nullptr, 0, schema, schemaLength, table, tableLength,
+                                         nullptr, 0);
                        if (!SQL_SUCCEEDED(rc)) {
                          diagnostics_.copyRecords(lookup.diagnostics());
                          return rc;

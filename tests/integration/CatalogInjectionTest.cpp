@@ -46,7 +46,8 @@ const Case cases[] = {
     {"a\"b", {"a\"b"}, {"r", "s"}, {"sqlite_autoindex_a\"b_1.r"}, {"r"}, true},
     {"x\"); DROP TABLE t; --", {}, {}, {}, {}, false},
     {"' OR 1=1 --", {}, {}, {}, {}, false},
-    {"%", {"O'Brien", "a\"b", "t", "sqlite_master"}, {}, {}, {}, false},
+    // ODBC orders by type: the system table ("SYSTEM TABLE") before the tables.
+    {"%", {"sqlite_master", "O'Brien", "a\"b", "t"}, {}, {}, {}, false},
     {"_", {"t"}, {}, {}, {}, false},
     {"o'b%", {"O'Brien"}, {}, {}, {}, false},
 };
