@@ -163,6 +163,10 @@ class KarvellConnection : public Connection {
 #undef KARVELL_DECLARE_INFO_ANSWER
   // "major.minor.patch" of the server's version; 0.0.0 before login or without one.
   InfoText getInfoDbmsVer() override;
+  // The base's functions but SQLForeignKeys, SQLProcedures and SQLProcedureColumns: the server
+  // keeps no procedures and its catalog queries tell no foreign keys.
+  std::size_t supportedFunctionCount() override;
+  SQLUSMALLINT supportedFunctionId(std::size_t index) override;
 
   // Whether SQLTables lists views, and whether character columns are described with the wide
   // SQL types; statements take both when they are made.
@@ -207,6 +211,8 @@ class KarvellConnection : public Connection {
   // read on a private statement.
   void readServerInfo();
   void trace(const std::string& line);
+  // The list supportedFunctionId reads, made once from the base's.
+  const std::vector<SQLUSMALLINT>& offeredFunctions();
 
   KvlConnection* client_ = nullptr;
   int port_ = 4430;

@@ -62,9 +62,21 @@ class KarvellStatement : public Statement {
   SQLRETURN primaryKeys(const char* catalog, SQLINTEGER catalogLength, const char* schema,
                         SQLINTEGER schemaLength, const char* table,
                         SQLINTEGER tableLength) override;
+  // SQLGetFunctions does not offer these three, and they answer "IM001" as a Driver Manager does
+  // for what is not offered: the server keeps no procedures, and its catalog queries tell no
+  // foreign keys, so an empty result would deny the keys a table declares.
+  SQLRETURN foreignKeys(const char* pkCatalog, SQLINTEGER pkCatalogLength, const char* pkSchema,
+                        SQLINTEGER pkSchemaLength, const char* pkTable, SQLINTEGER pkTableLength,
+                        const char* fkCatalog, SQLINTEGER fkCatalogLength, const char* fkSchema,
+                        SQLINTEGER fkSchemaLength, const char* fkTable,
+                        SQLINTEGER fkTableLength) override;
   SQLRETURN procedures(const char* catalog, SQLINTEGER catalogLength, const char* schema,
                        SQLINTEGER schemaLength, const char* procedure,
                        SQLINTEGER procedureLength) override;
+  SQLRETURN procedureColumns(const char* catalog, SQLINTEGER catalogLength, const char* schema,
+                             SQLINTEGER schemaLength, const char* procedure,
+                             SQLINTEGER procedureLength, const char* column,
+                             SQLINTEGER columnLength) override;
   SQLRETURN specialColumns(SQLUSMALLINT identifierType, const char* catalog,
                            SQLINTEGER catalogLength, const char* schema, SQLINTEGER schemaLength,
                            const char* table, SQLINTEGER tableLength, SQLUSMALLINT scope,

@@ -192,14 +192,23 @@ SQLRETURN KarvellStatement::columnPrivileges(const char* catalog, SQLINTEGER cat
                      []() -> SQLRETURN { return SQL_SUCCESS; });
 }
 
-SQLRETURN KarvellStatement::procedures(const char* catalog, SQLINTEGER catalogLength,
-                                       const char* schema, SQLINTEGER schemaLength,
-                                       const char* procedure, SQLINTEGER procedureLength) {
-  if (startCatalog() == SQL_ERROR) return SQL_ERROR;
-  return catalogCall("SQLProcedures",
-                     Statement::procedures(catalog, catalogLength, schema, schemaLength, procedure,
-                                           procedureLength),
-                     []() -> SQLRETURN { return SQL_SUCCESS; });
+SQLRETURN KarvellStatement::foreignKeys(const char*, SQLINTEGER, const char*, SQLINTEGER,
+                                        const char*, SQLINTEGER, const char*, SQLINTEGER,
+                                        const char*, SQLINTEGER, const char*, SQLINTEGER) {
+  diagnostics_.clear();
+  return post("IM001");
+}
+
+SQLRETURN KarvellStatement::procedures(const char*, SQLINTEGER, const char*, SQLINTEGER,
+                                       const char*, SQLINTEGER) {
+  diagnostics_.clear();
+  return post("IM001");
+}
+
+SQLRETURN KarvellStatement::procedureColumns(const char*, SQLINTEGER, const char*, SQLINTEGER,
+                                             const char*, SQLINTEGER, const char*, SQLINTEGER) {
+  diagnostics_.clear();
+  return post("IM001");
 }
 
 SQLRETURN KarvellStatement::tablePrivileges(const char* catalog, SQLINTEGER catalogLength,

@@ -299,7 +299,11 @@ class CatalogInjection : public testsupport::DevServerTest {
       for (const Function function : functions) {
         SCOPED_TRACE("name " + c.name + ", function " + std::to_string(static_cast<int>(function)));
         const std::size_t logged = sqlLog().size();
-        ASSERT_EQ(call(api, function, stmt, c.name), SQL_SUCCESS);
+        // The functions SQLGetFunctions does not offer are refused, sending nothing.
+        const bool offered = function != Function::foreignKeys &&
+                             function != Function::procedures &&
+                             function != Function::procedureColumns;
+        ASSERT_EQ(call(api, function, stmt, c.name), offered ? SQL_SUCCESS : SQL_ERROR);
         const Rows rows = fetchAll();
         const Texts log = sqlLog();
         EXPECT_EQ(Texts(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end()),

@@ -254,10 +254,21 @@ for table in TABLES + VIEWS:
 same(rows(cur.rowIdColumns(MISSING)), [], "rowIdColumns of a missing table")
 check(len(cur.description) == 8, "rowIdColumns() columns")
 
-# foreignKeys(): an empty result of 14 columns, whether or not the table has keys.
+# foreignKeys(), procedures() and procedureColumns() are not offered (refs declares a key the
+# server's catalog does not tell): each is refused with IM001 rather than answered empty.
+def refused(call, what):
+    try:
+        call()
+    except pyodbc.Error as error:
+        check(error.args[0] == "IM001", "%s: %r" % (what, error.args))
+        return
+    check(False, "%s answered" % what)
+
+
 for arguments in ({"table": "parts"}, {"foreignTable": "refs"}, {"table": MISSING}):
-    same(rows(cur.foreignKeys(**arguments)), [], "foreignKeys(%r)" % arguments)
-    check(len(cur.description) == 14, "foreignKeys() columns")
+    refused(lambda: cur.foreignKeys(**arguments), "foreignKeys(%r)" % arguments)
+refused(lambda: cur.procedures(), "procedures()")
+refused(lambda: cur.procedureColumns(), "procedureColumns()")
 
 # getTypeInfo(): the server's types in the driver's order, and each type code answers its rows.
 # Each DATA_TYPE is what columns() gives a column declared with the row's name.
