@@ -15,6 +15,8 @@ struct KvlConnection;
 class ConnectionSettings;
 
 // The SQLGetInfo answers that describe this server (name, width as in core/InfoItems.h, value).
+// The scalar functions named are those the server answers as ODBC defines them: its ROUND
+// rounds to no places left of the point, so ROUND is not among them.
 #define KARVELL_INFO_ANSWERS(X)                                                               \
   X(AccessibleProcedures, Text, "N")                                                          \
   X(AccessibleTables, Text, "N")                                                              \
@@ -91,7 +93,7 @@ class ConnectionSettings;
   X(MaxTablesInSelect, U16, 64)                                                               \
   X(MultResultSets, Text, "N")                                                                \
   X(MultipleActiveTxn, Text, "N")                                                             \
-  X(NumericFunctions, U32, 0x420001)                                                          \
+  X(NumericFunctions, U32, SQL_FN_NUM_ABS | SQL_FN_NUM_RAND)                                  \
   X(OdbcInterfaceConformance, U32, 1)                                                         \
   X(OdbcGrammarConformance, U16, 0)                                                           \
   X(PosOperations, U32, 0x13)                                                                 \
