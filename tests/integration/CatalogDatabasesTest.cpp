@@ -199,26 +199,21 @@ void checkTablesOrder(const std::string& connectionString) {
         "create view a_view as select id from zebra", "create table mango (id integer)"}) {
     karvell.run(sql);
   }
+  const Rows tablesAndViews = {{"NULL", "NULL", "Apple", "TABLE", "NULL"},
+                               {"NULL", "NULL", "mango", "TABLE", "NULL"},
+                               {"NULL", "NULL", "t", "TABLE", "NULL"},
+                               {"NULL", "NULL", "zebra", "TABLE", "NULL"},
+                               {"NULL", "NULL", "a_view", "VIEW", "NULL"},
+                               {"NULL", "NULL", "b_view", "VIEW", "NULL"}};
+  Rows everything = {{"NULL", "NULL", "sqlite_master", "SYSTEM TABLE", "NULL"},
+                     {"NULL", "NULL", "sqlite_sequence", "SYSTEM TABLE", "NULL"}};
+  everything.insert(everything.end(), tablesAndViews.begin(), tablesAndViews.end());
   const struct {
     const char* types;
     Rows rows;
   } cases[] = {
-      {"",
-       {{"NULL", "NULL", "sqlite_master", "SYSTEM TABLE", "NULL"},
-        {"NULL", "NULL", "sqlite_sequence", "SYSTEM TABLE", "NULL"},
-        {"NULL", "NULL", "Apple", "TABLE", "NULL"},
-        {"NULL", "NULL", "mango", "TABLE", "NULL"},
-        {"NULL", "NULL", "t", "TABLE", "NULL"},
-        {"NULL", "NULL", "zebra", "TABLE", "NULL"},
-        {"NULL", "NULL", "a_view", "VIEW", "NULL"},
-        {"NULL", "NULL", "b_view", "VIEW", "NULL"}}},
-      {"'VIEW','TABLE'",
-       {{"NULL", "NULL", "Apple", "TABLE", "NULL"},
-        {"NULL", "NULL", "mango", "TABLE", "NULL"},
-        {"NULL", "NULL", "t", "TABLE", "NULL"},
-        {"NULL", "NULL", "zebra", "TABLE", "NULL"},
-        {"NULL", "NULL", "a_view", "VIEW", "NULL"},
-        {"NULL", "NULL", "b_view", "VIEW", "NULL"}}},
+      {"", everything},
+      {"'VIEW','TABLE'", tablesAndViews},
       {"%",
        {{"NULL", "NULL", "NULL", "SYSTEM TABLE", "NULL"},
         {"NULL", "NULL", "NULL", "TABLE", "NULL"},
