@@ -166,15 +166,15 @@ class KarvellStatement : public Statement {
   // failures are copied here.
   template <typename Visit>
   SQLRETURN runCatalogQuery(const std::string& sql, bool unknownTableIsEmpty, Visit visit);
-  // `inUse`: the catalog argument names the database in use (or none).
   SQLRETURN listTables(const std::string& catalog, const std::string& schema,
-                       const std::string& pattern, const std::string& types, bool inUse);
+                       const std::string& pattern, const std::string& types);
   SQLRETURN listPrimaryKey(const std::string& table);
-  // Whether a catalog argument names the database in use: null or empty does, and so does its
-  // name, as an identifier with SQL_ATTR_METADATA_ID on, else as a pattern where `pattern` (the
-  // catalog of SQLTables under ODBC 3) or literally. The server answers the catalog queries only
-  // for the database in use, so another database's name has no rows.
-  bool namesDatabaseInUse(const char* catalog, SQLINTEGER length, bool pattern);
+  // SQL_SUCCESS when a catalog argument names the database in use, SQL_NO_DATA (no rows) when it
+  // names another, else the failure of asking the server which one is in use. Empty (or null)
+  // names it, and so does its name: as an identifier with SQL_ATTR_METADATA_ID on, else as a
+  // pattern where `pattern` (the catalog of SQLTables under ODBC 3) or literally. The server
+  // answers the catalog queries only for the database in use.
+  SQLRETURN databaseInUse(const std::string& catalog, bool pattern);
   // Whether the SQLTables result on this statement has a row for exactly this table, not a view.
   bool listsTable(const std::string& table);
 

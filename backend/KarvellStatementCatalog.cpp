@@ -168,17 +168,24 @@ SQLRETURN KarvellStatement::startCatalog() {
   return SQL_SUCCESS;
 }
 
-bool KarvellStatement::namesDatabaseInUse(const char* catalog, SQLINTEGER length, bool pattern) {
-  const std::string name = stringFromSqlChars(catalog, length);
-  if (name.empty()) return true;
-  const std::string inUse = karvell_->getCurrentCatalog();
+SQLRETURN KarvellStatement::databaseInUse(const std::string& catalog, bool pattern) {
+  if (catalog.empty()) return SQL_SUCCESS;
+  // Asked of the server: the application may have switched with USE DATABASE in its own text.
+  std::string current = karvell_->getCurrentCatalog();
+  const SQLRETURN asked = runCatalogQuery("SHOW INFO", false, [&](const CatalogRow& row) {
+    if (lowerAscii(text(row, 1)) == "database") current = text(row, 2);
+  });
+  if (asked != SQL_SUCCESS) return asked;
+  bool inUse = false;
   if (metadataId() == SQL_TRUE) {
-    const std::string identifier = boost::algorithm::trim_copy(name);
-    if (identifier.size() >= 2 && identifier.front() == '"' && identifier.back() == '"')
-      return identifier.substr(1, identifier.size() - 2) == inUse;
-    return lowerAscii(identifier) == lowerAscii(inUse);
+    const std::string identifier = boost::algorithm::trim_copy(catalog);
+    inUse = identifier.size() >= 2 && identifier.front() == '"' && identifier.back() == '"'
+                ? identifier.substr(1, identifier.size() - 2) == current
+                : lowerAscii(identifier) == lowerAscii(current);
+  } else {
+    inUse = pattern ? likeMatches(catalog, current) : catalog == current;
   }
-  return pattern ? likeMatches(name, inUse) : name == inUse;
+  return inUse ? SQL_SUCCESS : SQL_NO_DATA;
 }
 
 SQLRETURN KarvellStatement::columnPrivileges(const char* catalog, SQLINTEGER catalogLength,
@@ -221,7 +228,8 @@ SQLRETURN KarvellStatement::tablePrivileges(const char* catalog, SQLINTEGER cata
       "SQLTablePrivileges: " + tableName,
       Statement::tablePrivileges(catalog, catalogLength, schema, schemaLength, table, tableLength),
       [&]() -> SQLRETURN {
-        if (!namesDatabaseInUse(catalog, catalogLength, false)) return SQL_SUCCESS;
+        const SQLRETURN inUse = databaseInUse(stringFromSqlChars(catalog, catalogLength), false);
+        if (inUse != SQL_SUCCESS) return inUse;
         // The server keeps no privileges: the connection's user may do everything.
         const std::string user = karvell_->getInfoUserName();
         for (const char* privilege : {"SELECT", "INSERT", "UPDATE", "DELETE"}) {
@@ -245,15 +253,11 @@ SQLRETURN KarvellStatement::tables(const char* catalog, SQLINTEGER catalogLength
       "SQLTables",
       Statement::tables(catalog, catalogLength, schema, schemaLength, table, tableLength, tableType,
                         tableTypeLength),
-      [&]() -> SQLRETURN {
-        return listTables(catalogName, schemaName, pattern, types,
-                          namesDatabaseInUse(catalog, catalogLength, behavesAsOdbc3()));
-      });
+      [&]() -> SQLRETURN { return listTables(catalogName, schemaName, pattern, types); });
 }
 
 SQLRETURN KarvellStatement::listTables(const std::string& catalog, const std::string& schema,
-                                       const std::string& pattern, const std::string& types,
-                                       bool inUse) {
+                                       const std::string& pattern, const std::string& types) {
   const bool onlyCatalog = schema.empty() && pattern.empty() && types.empty();
   // Every list comes in ODBC's order: by TABLE_TYPE, TABLE_CAT, TABLE_SCHEM and TABLE_NAME.
   if (catalog == "%" && onlyCatalog) {
@@ -274,7 +278,8 @@ SQLRETURN KarvellStatement::listTables(const std::string& catalog, const std::st
     }
     return SQL_SUCCESS;
   }
-  if (!inUse) return SQL_SUCCESS;
+  const SQLRETURN inUse = databaseInUse(catalog, behavesAsOdbc3());
+  if (inUse != SQL_SUCCESS) return inUse;
 
   const bool includeViews = karvell_->includeViews();
   const bool microsoftQuery =
@@ -345,7 +350,8 @@ SQLRETURN KarvellStatement::columns(const char* catalog, SQLINTEGER catalogLengt
       Statement::columns(catalog, catalogLength, schema, schemaLength, table, tableLength, column,
                          columnLength),
       [&]() -> SQLRETURN {
-        if (!namesDatabaseInUse(catalog, catalogLength, false)) return SQL_SUCCESS;
+        const SQLRETURN inUse = databaseInUse(stringFromSqlChars(catalog, catalogLength), false);
+        if (inUse != SQL_SUCCESS) return inUse;
         SQLINTEGER position = 0;
         return runCatalogQuery(
             pragmaOn("table_info", tableName), false, [&](const CatalogRow& row) {
@@ -376,7 +382,8 @@ SQLRETURN KarvellStatement::statistics(const char* catalog, SQLINTEGER catalogLe
       Statement::statistics(catalog, catalogLength, schema, schemaLength, table, tableLength,
                             unique, reserved),
       [&]() -> SQLRETURN {
-        if (!namesDatabaseInUse(catalog, catalogLength, false)) return SQL_SUCCESS;
+        const SQLRETURN inUse = databaseInUse(stringFromSqlChars(catalog, catalogLength), false);
+        if (inUse != SQL_SUCCESS) return inUse;
         // Every index first: the server answers one request at a time.
         std::vector<std::pair<std::string, bool>> indexes;
         SQLRETURN rc =
@@ -408,7 +415,8 @@ SQLRETURN KarvellStatement::primaryKeys(const char* catalog, SQLINTEGER catalogL
       "SQLPrimaryKeys: " + tableName,
       Statement::primaryKeys(catalog, catalogLength, schema, schemaLength, table, tableLength),
       [&]() -> SQLRETURN {
-        if (!namesDatabaseInUse(catalog, catalogLength, false)) return SQL_SUCCESS;
+        const SQLRETURN inUse = databaseInUse(stringFromSqlChars(catalog, catalogLength), false);
+        if (inUse != SQL_SUCCESS) return inUse;
         return listPrimaryKey(tableName);
       });
 }
@@ -455,10 +463,10 @@ SQLRETURN KarvellStatement::specialColumns(SQLUSMALLINT identifierType, const ch
                      Statement::specialColumns(identifierType, catalog, catalogLength, schema,
                                                schemaLength, table, tableLength, scope, nullable),
                      [&]() -> SQLRETURN {
-                       if (identifierType != SQL_BEST_ROWID ||
-                           !namesDatabaseInUse(catalog, catalogLength, false)) {
-                         return SQL_SUCCESS;
-                       }
+                       if (identifierType != SQL_BEST_ROWID) return SQL_SUCCESS;
+                       const SQLRETURN inUse =
+                           databaseInUse(stringFromSqlChars(catalog, catalogLength), false);
+                       if (inUse != SQL_SUCCESS) return inUse;
                        // Every table has its rowid; a view, or a table that is not there, has none.
                        KarvellStatement lookup(karvell_);
                        const SQLRETURN rc =

@@ -159,22 +159,27 @@ TEST_F(CatalogDatabases, ATablesCatalogPatternMatchesTheDatabaseInUse) {
 }
 
 // On a connection to the second database its own t answers under its name, and the default
-// database's name answers nothing.
+// database's name answers nothing: named when connecting, or switched to in the application's
+// own text.
 TEST_F(CatalogDatabases, TheDatabaseInUseAnswersItsOwnRows) {
-  Application second(SQL_OV_ODBC3, ours() + ";Database=second");
-  ASSERT_TRUE(second.connected());
-  for (const char* catalog : {"second", "default"}) {
-    SCOPED_TRACE(catalog);
-    ASSERT_EQ(SQLColumns(second.closed(), text(catalog), SQL_NTS, nullptr, 0, text("t"), SQL_NTS,
-                         nullptr, 0),
-              SQL_SUCCESS);
-    const Rows rows = fetchAll(second.stmt());
-    if (std::string(catalog) == "default") {
-      EXPECT_TRUE(rows.empty());
-      continue;
+  Application named(SQL_OV_ODBC3, ours() + ";Database=second");
+  Application switched(SQL_OV_ODBC3, ours());
+  ASSERT_TRUE(named.connected() && switched.connected());
+  switched.run("USE DATABASE 'second';");
+  for (const Application* app : {&named, &switched}) {
+    for (const char* catalog : {"second", "default"}) {
+      SCOPED_TRACE(std::string(app == &named ? "named, " : "switched, ") + catalog);
+      ASSERT_EQ(SQLColumns(app->closed(), text(catalog), SQL_NTS, nullptr, 0, text("t"), SQL_NTS,
+                           nullptr, 0),
+                SQL_SUCCESS);
+      const Rows rows = fetchAll(app->stmt());
+      if (std::string(catalog) == "default") {
+        EXPECT_TRUE(rows.empty());
+        continue;
+      }
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0][3], "other");
     }
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][3], "other");
   }
 }
 
