@@ -209,9 +209,8 @@ class KarvellConnection : public Connection {
   // Posts the failure of a connection-level request: the client state when the stream is lost,
   // else the server's error under `serverState`.
   SQLRETURN postRequestFailure(bool endsTransaction, const char* serverState = "08S01");
-  // The "server_version" row of SHOW INFO, and its "database" row when no database was named,
-  // read on a private statement.
-  void readServerInfo();
+  // The "server_version" row of SHOW INFO, read on a private statement.
+  void readServerVersion();
   void trace(const std::string& line);
   // The list supportedFunctionId reads, made once from the base's.
   const std::vector<SQLUSMALLINT>& offeredFunctions();

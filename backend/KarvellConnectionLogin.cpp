@@ -135,7 +135,7 @@ SQLRETURN KarvellConnection::postRequestFailure(bool endsTransaction, const char
   return SQL_ERROR;
 }
 
-void KarvellConnection::readServerInfo() {
+void KarvellConnection::readServerVersion() {
   std::unique_ptr<KarvellStatement> info(new (std::nothrow) KarvellStatement(this));
   if (!info) return;
   if (SQL_SUCCEEDED(info->executeText("SHOW INFO")) && info->serverCursor() != nullptr) {
@@ -145,26 +145,19 @@ void KarvellConnection::readServerInfo() {
          more = kvl_cursor_seek(cursor, KVL_SEEK_NEXT) == 1) {
       std::uint32_t length = 0;
       const char* name = kvl_cursor_field(cursor, -1, 1, &length);
-      if (name == nullptr) continue;
-      const std::string key(name, length);
+      if (name == nullptr || compareNoCase(std::string(name, length).c_str(), "server_version") != 0)
+        continue;
       const char* value = kvl_cursor_field(cursor, -1, 2, &length);
-      const std::string text = value != nullptr ? std::string(value, length) : std::string();
-      if (compareNoCase(key.c_str(), "server_version") == 0) {
-        serverVersion_ = text;
-        parseVersion(serverVersion_, versionMajor_, versionMinor_, versionPatch_);
-      } else if (compareNoCase(key.c_str(), "database") == 0 && database_.empty()) {
-        // The database the server opened when none was named: the catalog functions tell its
-        // rows from another database's by this name.
-        database_ = text;
-      }
+      serverVersion_ = value != nullptr ? std::string(value, length) : std::string();
+      parseVersion(serverVersion_, versionMajor_, versionMinor_, versionPatch_);
+      break;
     }
   }
   info->freeStmt(SQL_DROP);
 }
 
 SQLRETURN KarvellConnection::runSetupCommands() {
-  const bool named = !database_.empty();
-  readServerInfo();
+  readServerVersion();
   if (kvl_connection_lost(client_) != 0) return postRequestFailure(false);
   // The server keeps the client's name for its own listing; a refusal changes nothing here.
   // A stream lost on the way does: the connect fails.
@@ -174,7 +167,7 @@ SQLRETURN KarvellConnection::runSetupCommands() {
       kvl_connection_lost(client_) != 0) {
     return postRequestFailure(false);
   }
-  if (!named) return SQL_SUCCESS;
+  if (database_.empty()) return SQL_SUCCESS;
   if (kvl_execute(client_, ("USE DATABASE " + quotedLiteral(database_) + ";").c_str()) != 0)
     return postRequestFailure(false);
   return SQL_SUCCESS;

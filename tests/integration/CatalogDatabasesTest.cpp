@@ -144,13 +144,7 @@ TEST_F(CatalogDatabases, ATablesCatalogPatternMatchesTheDatabaseInUse) {
               SQL_SUCCESS);
     EXPECT_TRUE(fetchAll(karvell.stmt()).empty());
   }
-  // No database was named: the connection knows the one the server opened by its name.
   Application karvell(SQL_OV_ODBC3, ours());
-  SQLCHAR inUse[64] = {};
-  ASSERT_EQ(SQLGetConnectAttr(karvell.dbc(), SQL_ATTR_CURRENT_CATALOG, inUse, sizeof inUse,
-                              nullptr),
-            SQL_SUCCESS);
-  EXPECT_STREQ(reinterpret_cast<char*>(inUse), "default");
   ASSERT_EQ(SQLTables(karvell.closed(), text("%"), SQL_NTS, text(""), SQL_NTS, text(""), SQL_NTS,
                       text(""), SQL_NTS),
             SQL_SUCCESS);
