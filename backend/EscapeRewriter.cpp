@@ -1,6 +1,8 @@
 #include "backend/EscapeRewriter.h"
 
 #include <boost/xpressive/xpressive.hpp>
+#include <string_view>
+#include <vector>
 
 #include "statement/SqlTextScanner.h"
 
@@ -64,14 +66,100 @@ std::string rewriteDateTimes(std::string_view stretch) {
   return out;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::size_t skipBlanks(std::string_view text, std::size_t at, std::size_t end) {
+  while (at < end && isBlank(text[at])) ++at;
+  return at;
+}
+
+// The end of the ASCII word of letters at `at`.
+std::size_t wordEnd(std::string_view text, std::size_t at, std::size_t end) {
+  const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  while (at < end && isLetter(text[at])) ++at;
+  return at;
+}
+
+bool isWord(std::string_view text, std::size_t begin, std::size_t end, std::string_view word) {
+  return end - begin == word.size() && compareSubstringNoCase(text, begin, word.size(), word) == 0;
+}
+
+// The keyword escapes of one stretch outside quotes, written to `out`, for the "{" at `open`:
+// the brace, the blanks after it, the keyword and one blank go ("{escape" becomes "ESCAPE").
+// ODBC's LENGTH leaves trailing blanks uncounted, the server's counts them: {fn LENGTH(x)}
+// becomes LENGTH(RTRIM(x)), its closing parenthesis doubled when `depth` comes back to the
+// depth noted in `lengthCalls`. Answers the position after what it took, or `open` when the
+// brace opens no keyword escape.
+std::size_t openKeywordEscape(std::string_view sql, std::size_t open, std::size_t end,
+                              std::string& out, int& depth, std::vector<int>& lengthCalls) {
+  const std::size_t word = skipBlanks(sql, open + 1, end);
+  const std::size_t wordStop = wordEnd(sql, word, end);
+  if (wordStop == end || !isBlank(sql[wordStop])) return open;
+  const std::size_t after = wordStop + 1;
+  if (isWord(sql, word, wordStop, "escape")) {
+    out += "ESCAPE ";
+    return after;
+  }
+  if (isWord(sql, word, wordStop, "fn")) {
+    const std::size_t name = skipBlanks(sql, after, end);
+    const std::size_t nameStop = wordEnd(sql, name, end);
+    const std::size_t paren = skipBlanks(sql, nameStop, end);
+    if (isWord(sql, name, nameStop, "length") && paren < end && sql[paren] == '(') {
+      out += "LENGTH(RTRIM(";
+      lengthCalls.push_back(++depth);
+      return paren + 1;
+    }
+    return after;
+  }
+  for (const char* keyword : {"ts", "d", "t", "oj"}) {
+    if (isWord(sql, word, wordStop, keyword)) return after;
+  }
+  return open;
+}
+
+// The escapes that open with a keyword, blanks allowed after the brace as ODBC's grammar has
+// them, in one pass over the stretches outside quotes and comments.
+void openKeywordEscapes(std::string& sql) {
+  const auto ranges = rangesOutsideQuotes(sql);
+  std::string out;
+  out.reserve(sql.size() + 16);
+  std::size_t copied = 0;
+  int depth = 0;
+  std::vector<int> lengthCalls;
+  for (const auto& [begin, end] : ranges) {
+    out.append(sql, copied, begin - copied);
+    for (std::size_t i = begin; i < end;) {
+      const char c = sql[i];
+      if (c == '{') {
+        const std::size_t next = openKeywordEscape(sql, i, end, out, depth, lengthCalls);
+        if (next != i) {
+          i = next;
+          continue;
+        }
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (!lengthCalls.empty() && lengthCalls.back() == depth) {
+          out += ')';
+          lengthCalls.pop_back();
+        }
+        --depth;
+      }
+      out += c;
+      ++i;
+    }
+    copied = end;
+  }
+  out.append(sql, copied, std::string::npos);
+  sql = std::move(out);
+}
+
 }  // namespace
 
 void rewriteEscapes(std::string& sql) {
   if (sql.find('{') == std::string::npos) return;
-  for (const char* prefix : {"{ts ", "{d ", "{t ", "{fn ", "{oj "})
-    replaceAllOutsideQuotes(sql, prefix, "");
-  // The LIKE escape character: the server takes it as the standard clause.
-  replaceAllOutsideQuotes(sql, "{escape ", "ESCAPE ");
+  // The LIKE escape character becomes the standard clause the server takes.
+  openKeywordEscapes(sql);
   const auto ranges = rangesOutsideQuotes(sql);
   bool braceOutside = false;
   for (const auto& [begin, end] : ranges)

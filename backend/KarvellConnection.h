@@ -15,6 +15,8 @@ struct KvlConnection;
 class ConnectionSettings;
 
 // The SQLGetInfo answers that describe this server (name, width as in core/InfoItems.h, value).
+// The scalar functions named are those the server answers as ODBC defines them: its ROUND
+// rounds to no places left of the point, so ROUND is not among them.
 #define KARVELL_INFO_ANSWERS(X)                                                               \
   X(AccessibleProcedures, Text, "N")                                                          \
   X(AccessibleTables, Text, "N")                                                              \
@@ -91,7 +93,7 @@ class ConnectionSettings;
   X(MaxTablesInSelect, U16, 64)                                                               \
   X(MultResultSets, Text, "N")                                                                \
   X(MultipleActiveTxn, Text, "N")                                                             \
-  X(NumericFunctions, U32, 0x420001)                                                          \
+  X(NumericFunctions, U32, SQL_FN_NUM_ABS | SQL_FN_NUM_RAND)                                  \
   X(OdbcInterfaceConformance, U32, 1)                                                         \
   X(OdbcGrammarConformance, U16, 0)                                                           \
   X(PosOperations, U32, 0x13)                                                                 \
@@ -163,6 +165,10 @@ class KarvellConnection : public Connection {
 #undef KARVELL_DECLARE_INFO_ANSWER
   // "major.minor.patch" of the server's version; 0.0.0 before login or without one.
   InfoText getInfoDbmsVer() override;
+  // The base's functions but SQLForeignKeys, SQLProcedures and SQLProcedureColumns: the server
+  // keeps no procedures and its catalog queries tell no foreign keys.
+  std::size_t supportedFunctionCount() override;
+  SQLUSMALLINT supportedFunctionId(std::size_t index) override;
 
   // Whether SQLTables lists views, and whether character columns are described with the wide
   // SQL types; statements take both when they are made.
@@ -206,6 +212,8 @@ class KarvellConnection : public Connection {
   // The "server_version" row of SHOW INFO, read on a private statement.
   void readServerVersion();
   void trace(const std::string& line);
+  // The list supportedFunctionId reads, made once from the base's.
+  const std::vector<SQLUSMALLINT>& offeredFunctions();
 
   KvlConnection* client_ = nullptr;
   int port_ = 4430;

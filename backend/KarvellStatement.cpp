@@ -202,7 +202,7 @@ SQLRETURN KarvellStatement::describeColumns(KvlCursor* cursor, bool valuesInHand
     if (valuesInHand && (wide || type.sqlType == SQL_LONGVARCHAR)) {
       longest = longestText(cursor, column, wide,
                             {karvell_->encoding(), karvell_->receiveEncoding()});
-      if (longest->length() > serverVarcharCapacity) longest.reset();
+      if (!longest->fitsVarchar()) longest.reset();
     }
     const SQLSMALLINT sqlType = !longest ? type.sqlType : wide ? SQL_WVARCHAR : SQL_VARCHAR;
     DescriptorRecord* record =
@@ -210,9 +210,9 @@ SQLRETURN KarvellStatement::describeColumns(KvlCursor* cursor, bool valuesInHand
                                     sqlType, type.typeName, SQL_NULLABLE, !isNumericType(sqlType));
     if (record == nullptr) return post("HY001");
     if (longest) {
-      record->setLength(longest->length());
+      record->setLength(longest->size());
       record->setOctetLength(static_cast<SQLLEN>(longest->octets()));
-      record->setDisplaySize(static_cast<SQLLEN>(longest->length()));
+      record->setDisplaySize(static_cast<SQLLEN>(longest->size()));
     } else {
       record->setLength(type.columnSize);
       record->setOctetLength(static_cast<SQLLEN>(type.octetLength));

@@ -62,9 +62,21 @@ class KarvellStatement : public Statement {
   SQLRETURN primaryKeys(const char* catalog, SQLINTEGER catalogLength, const char* schema,
                         SQLINTEGER schemaLength, const char* table,
                         SQLINTEGER tableLength) override;
+  // SQLGetFunctions does not offer these three, and they answer "IM001" as a Driver Manager does
+  // for what is not offered: the server keeps no procedures, and its catalog queries tell no
+  // foreign keys, so an empty result would deny the keys a table declares.
+  SQLRETURN foreignKeys(const char* pkCatalog, SQLINTEGER pkCatalogLength, const char* pkSchema,
+                        SQLINTEGER pkSchemaLength, const char* pkTable, SQLINTEGER pkTableLength,
+                        const char* fkCatalog, SQLINTEGER fkCatalogLength, const char* fkSchema,
+                        SQLINTEGER fkSchemaLength, const char* fkTable,
+                        SQLINTEGER fkTableLength) override;
   SQLRETURN procedures(const char* catalog, SQLINTEGER catalogLength, const char* schema,
                        SQLINTEGER schemaLength, const char* procedure,
                        SQLINTEGER procedureLength) override;
+  SQLRETURN procedureColumns(const char* catalog, SQLINTEGER catalogLength, const char* schema,
+                             SQLINTEGER schemaLength, const char* procedure,
+                             SQLINTEGER procedureLength, const char* column,
+                             SQLINTEGER columnLength) override;
   SQLRETURN specialColumns(SQLUSMALLINT identifierType, const char* catalog,
                            SQLINTEGER catalogLength, const char* schema, SQLINTEGER schemaLength,
                            const char* table, SQLINTEGER tableLength, SQLUSMALLINT scope,
@@ -78,8 +90,6 @@ class KarvellStatement : public Statement {
   SQLRETURN tables(const char* catalog, SQLINTEGER catalogLength, const char* schema,
                    SQLINTEGER schemaLength, const char* table, SQLINTEGER tableLength,
                    const char* tableType, SQLINTEGER tableTypeLength) override;
-  // Adds the row of the server's catalog table, which it does not list itself.
-  virtual void addSystemTables();
 
   // A row of a catalog query while it is visited: every value whole, as a view of the cursor's
   // bytes, absent for NULL.
@@ -161,6 +171,12 @@ class KarvellStatement : public Statement {
   SQLRETURN listTables(const std::string& catalog, const std::string& schema,
                        const std::string& pattern, const std::string& types);
   SQLRETURN listPrimaryKey(const std::string& table);
+  // SQL_SUCCESS when a catalog argument names the database in use, SQL_NO_DATA (no rows) when it
+  // names another, else the failure of asking the server which one is in use. Empty (or null)
+  // names it, and so does its name: as an identifier with SQL_ATTR_METADATA_ID on, else as a
+  // pattern where `pattern` (the catalog of SQLTables under ODBC 3) or literally. The server
+  // answers the catalog queries only for the database in use.
+  SQLRETURN databaseInUse(const std::string& catalog, bool pattern);
   // Whether the SQLTables result on this statement has a row for exactly this table, not a view.
   bool listsTable(const std::string& table);
 

@@ -172,6 +172,26 @@ SQLRETURN KarvellStatement::startCatalog() {
   return SQL_SUCCESS;
 }
 
+SQLRETURN KarvellStatement::databaseInUse(const std::string& catalog, bool pattern) {
+  if (catalog.empty()) return SQL_SUCCESS;
+  // Asked of the server: the application may have switched with USE DATABASE in its own text.
+  std::string current = karvell_->getCurrentCatalog();
+  const SQLRETURN asked = runCatalogQuery("SHOW INFO", false, [&](const CatalogRow& row) {
+    if (lowerAscii(text(row, 1)) == "database") current = text(row, 2);
+  });
+  if (asked != SQL_SUCCESS) return asked;
+  bool inUse = false;
+  if (metadataId() == SQL_TRUE) {
+    const std::string identifier = boost::algorithm::trim_copy(catalog);
+    inUse = identifier.size() >= 2 && identifier.front() == '"' && identifier.back() == '"'
+                ? identifier.substr(1, identifier.size() - 2) == current
+                : lowerAscii(identifier) == lowerAscii(current);
+  } else {
+    inUse = pattern ? likeMatches(catalog, current) : catalog == current;
+  }
+  return inUse ? SQL_SUCCESS : SQL_NO_DATA;
+}
+
 SQLRETURN KarvellStatement::columnPrivileges(const char* catalog, SQLINTEGER catalogLength,
                                              const char* schema, SQLINTEGER schemaLength,
                                              const char* table, SQLINTEGER tableLength,
@@ -183,14 +203,23 @@ SQLRETURN KarvellStatement::columnPrivileges(const char* catalog, SQLINTEGER cat
                      []() -> SQLRETURN { return SQL_SUCCESS; });
 }
 
-SQLRETURN KarvellStatement::procedures(const char* catalog, SQLINTEGER catalogLength,
-                                       const char* schema, SQLINTEGER schemaLength,
-                                       const char* procedure, SQLINTEGER procedureLength) {
-  if (startCatalog() == SQL_ERROR) return SQL_ERROR;
-  return catalogCall("SQLProcedures",
-                     Statement::procedures(catalog, catalogLength, schema, schemaLength, procedure,
-                                           procedureLength),
-                     []() -> SQLRETURN { return SQL_SUCCESS; });
+SQLRETURN KarvellStatement::foreignKeys(const char*, SQLINTEGER, const char*, SQLINTEGER,
+                                        const char*, SQLINTEGER, const char*, SQLINTEGER,
+                                        const char*, SQLINTEGER, const char*, SQLINTEGER) {
+  diagnostics_.clear();
+  return post("IM001");
+}
+
+SQLRETURN KarvellStatement::procedures(const char*, SQLINTEGER, const char*, SQLINTEGER,
+                                       const char*, SQLINTEGER) {
+  diagnostics_.clear();
+  return post("IM001");
+}
+
+SQLRETURN KarvellStatement::procedureColumns(const char*, SQLINTEGER, const char*, SQLINTEGER,
+                                             const char*, SQLINTEGER, const char*, SQLINTEGER) {
+  diagnostics_.clear();
+  return post("IM001");
 }
 
 SQLRETURN KarvellStatement::tablePrivileges(const char* catalog, SQLINTEGER catalogLength,
@@ -203,6 +232,8 @@ SQLRETURN KarvellStatement::tablePrivileges(const char* catalog, SQLINTEGER cata
       "SQLTablePrivileges: " + tableName,
       Statement::tablePrivileges(catalog, catalogLength, schema, schemaLength, table, tableLength),
       [&]() -> SQLRETURN {
+        const SQLRETURN inUse = databaseInUse(stringFromSqlChars(catalog, catalogLength), false);
+        if (inUse != SQL_SUCCESS) return inUse;
         // The server keeps no privileges: the connection's user may do everything.
         const std::string user = karvell_->getInfoUserName();
         for (const char* privilege : {"SELECT", "INSERT", "UPDATE", "DELETE"}) {
@@ -232,18 +263,27 @@ SQLRETURN KarvellStatement::tables(const char* catalog, SQLINTEGER catalogLength
 SQLRETURN KarvellStatement::listTables(const std::string& catalog, const std::string& schema,
                                        const std::string& pattern, const std::string& types) {
   const bool onlyCatalog = schema.empty() && pattern.empty() && types.empty();
+  // Every list comes in ODBC's order: by TABLE_TYPE, TABLE_CAT, TABLE_SCHEM and TABLE_NAME.
   if (catalog == "%" && onlyCatalog) {
-    return runCatalogQuery("PRAGMA database_list", false, [this](const CatalogRow& database) {
-      addTablesRow(cell(database, 2), {}, {}, std::string(), {});
-    });
+    std::vector<std::string> databases;
+    const SQLRETURN rc = runCatalogQuery("PRAGMA database_list", false,
+                                         [&](const CatalogRow& database) {
+                                           databases.push_back(text(database, 2));
+                                         });
+    std::sort(databases.begin(), databases.end());
+    for (const std::string& database : databases)
+      addTablesRow(database, {}, {}, std::string(), {});
+    return rc;
   }
   if (catalog.empty() && schema == "%" && pattern.empty() && types.empty()) return SQL_SUCCESS;
   if (catalog.empty() && schema.empty() && pattern.empty() && types == "%") {
-    for (const char* type : {"TABLE", "SYSTEM TABLE", "VIEW"}) {
+    for (const char* type : {"SYSTEM TABLE", "TABLE", "VIEW"}) {
       addTablesRow({}, {}, {}, std::string(type), {});
     }
     return SQL_SUCCESS;
   }
+  const SQLRETURN inUse = databaseInUse(catalog, behavesAsOdbc3());
+  if (inUse != SQL_SUCCESS) return inUse;
 
   const bool includeViews = karvell_->includeViews();
   const bool microsoftQuery =
@@ -276,6 +316,8 @@ SQLRETURN KarvellStatement::listTables(const std::string& catalog, const std::st
   if (!pattern.empty()) sql += " and lower(tbl_name) like lower(" + quoted(pattern, '\'') + ")";
   sql += "ORDER BY tbl_name ";
 
+  // (type, name): every row shares its catalog and schema.
+  std::vector<std::pair<std::string, std::string>> listed;
   bool masterSeen = false;
   const SQLRETURN rc = runCatalogQuery(sql, false, [&](const CatalogRow& row) {
     const std::string name = text(row, 1);
@@ -287,19 +329,17 @@ SQLRETURN KarvellStatement::listTables(const std::string& catalog, const std::st
     } else if (microsoftQuery && type == "VIEW") {
       type = "TABLE";
     }
-    addTablesRow({}, {}, name, type, {});
+    listed.emplace_back(std::move(type), name);
   });
   if (!SQL_SUCCEEDED(rc)) return rc;
   // The server lists its catalog table only when asked for it by name.
   if (wantSystemTables && !masterSeen &&
       (pattern.empty() || likeMatches(pattern, "sqlite_master"))) {
-    addSystemTables();
+    listed.emplace_back("SYSTEM TABLE", "sqlite_master");
   }
+  std::sort(listed.begin(), listed.end());
+  for (const auto& [type, name] : listed) addTablesRow({}, {}, name, type, {});
   return SQL_SUCCESS;
-}
-
-void KarvellStatement::addSystemTables() {
-  addTablesRow({}, {}, std::string("sqlite_master"), std::string("SYSTEM TABLE"), {});
 }
 
 SQLRETURN KarvellStatement::columns(const char* catalog, SQLINTEGER catalogLength,
@@ -314,6 +354,8 @@ SQLRETURN KarvellStatement::columns(const char* catalog, SQLINTEGER catalogLengt
       Statement::columns(catalog, catalogLength, schema, schemaLength, table, tableLength, column,
                          columnLength),
       [&]() -> SQLRETURN {
+        const SQLRETURN inUse = databaseInUse(stringFromSqlChars(catalog, catalogLength), false);
+        if (inUse != SQL_SUCCESS) return inUse;
         SQLINTEGER position = 0;
         return runCatalogQuery(
             pragmaOn("table_info", tableName), false, [&](const CatalogRow& row) {
@@ -344,6 +386,8 @@ SQLRETURN KarvellStatement::statistics(const char* catalog, SQLINTEGER catalogLe
       Statement::statistics(catalog, catalogLength, schema, schemaLength, table, tableLength,
                             unique, reserved),
       [&]() -> SQLRETURN {
+        const SQLRETURN inUse = databaseInUse(stringFromSqlChars(catalog, catalogLength), false);
+        if (inUse != SQL_SUCCESS) return inUse;
         // Every index first: the server answers one request at a time.
         std::vector<std::pair<std::string, bool>> indexes;
         SQLRETURN rc =
@@ -374,7 +418,11 @@ SQLRETURN KarvellStatement::primaryKeys(const char* catalog, SQLINTEGER catalogL
   return catalogCall(
       "SQLPrimaryKeys: " + tableName,
       Statement::primaryKeys(catalog, catalogLength, schema, schemaLength, table, tableLength),
-      [&]() -> SQLRETURN { return listPrimaryKey(tableName); });
+      [&]() -> SQLRETURN {
+        const SQLRETURN inUse = databaseInUse(stringFromSqlChars(catalog, catalogLength), false);
+        if (inUse != SQL_SUCCESS) return inUse;
+        return listPrimaryKey(tableName);
+      });
 }
 
 SQLRETURN KarvellStatement::listPrimaryKey(const std::string& table) {
@@ -420,11 +468,14 @@ SQLRETURN KarvellStatement::specialColumns(SQLUSMALLINT identifierType, const ch
                                                schemaLength, table, tableLength, scope, nullable),
                      [&]() -> SQLRETURN {
                        if (identifierType != SQL_BEST_ROWID) return SQL_SUCCESS;
+                       const SQLRETURN inUse =
+                           databaseInUse(stringFromSqlChars(catalog, catalogLength), false);
+                       if (inUse != SQL_SUCCESS) return inUse;
                        // Every table has its rowid; a view, or a table that is not there, has none.
                        KarvellStatement lookup(karvell_);
                        const SQLRETURN rc =
-                           lookup.tables(catalog, catalogLength, schema, schemaLength, table,
-                                         tableLength, nullptr, 0);
+                           lookup.tables(nullptr, 0, schema, schemaLength, table, tableLength,
+                                         nullptr, 0);
                        if (!SQL_SUCCEEDED(rc)) {
                          diagnostics_.copyRecords(lookup.diagnostics());
                          return rc;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "backend/DeclaredType.h"
+
 LongestText::LongestText(bool wide, const TextEncodings& encodings)
     : wide_(wide), encodings_(encodings) {}
 
@@ -29,6 +31,12 @@ void LongestText::add(std::string_view utf8) {
   longest_ = std::max(longest_, units);
 }
 
-std::uint64_t LongestText::length() const { return std::max<std::uint64_t>(longest_, 1); }
+bool LongestText::fitsVarchar() const { return longest_ < serverVarcharCapacity; }
 
-std::uint64_t LongestText::octets() const { return wide_ ? 2 * length() : length(); }
+std::uint64_t LongestText::size() const {
+  std::uint64_t size = 256;
+  while (size <= longest_) size *= 2;
+  return std::min<std::uint64_t>(longest_ < 255 ? 255 : size, serverVarcharCapacity);
+}
+
+std::uint64_t LongestText::octets() const { return wide_ ? 2 * size() : size(); }

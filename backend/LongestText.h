@@ -16,11 +16,17 @@ class LongestText {
   // Takes one UTF-8 value into account.
   void add(std::string_view utf8);
 
-  // The most units of a value, at least 1: a buffer of that many and a terminator holds every
-  // value whole, and a column of empty texts or NULLs still describes a length an application
-  // can bind.
-  std::uint64_t length() const;
-  // The most bytes of a value in the application's buffer: two for each UTF-16 unit when wide.
+  // Whether the server's VARCHAR holds a size above the longest value.
+  bool fitsVarchar() const;
+  // The column size to describe, in the units the values are counted in: the next power of two
+  // above the longest value, at least 255, within what the server's VARCHAR holds. Always more
+  // than the longest value, so that an application binding a buffer of exactly the column size,
+  // its terminator included, still reads every value whole; a column of empty texts or NULLs
+  // describes a size a table can be made with. No more than twice the longest value beyond 255,
+  // so that buffers bound by the description stay near what the values take.
+  std::uint64_t size() const;
+  // The bytes of a value of that size in the application's buffer: two for each UTF-16 unit
+  // when wide.
   std::uint64_t octets() const;
 
  private:

@@ -1,4 +1,5 @@
-// SQLGetFunctions answers true exactly for the functions the module exports.
+// SQLGetFunctions answers true exactly for the functions the module exports, but the three the
+// server cannot answer (exported, they answer "IM001").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,9 +31,12 @@ std::set<std::string> exportedFunctionIds() {
   return names;
 }
 
+const std::set<std::string> notOffered = {"SQL_API_SQLFOREIGNKEYS", "SQL_API_SQLPROCEDURECOLUMNS",
+                                          "SQL_API_SQLPROCEDURES"};
+
 using FunctionList = ApiTest;
 
-TEST_F(FunctionList, SupportedFunctionsAreTheExports) {
+TEST_F(FunctionList, SupportedFunctionsAreTheOfferedExports) {
   const std::set<std::string> exported = exportedFunctionIds();
   ASSERT_GT(exported.size(), 60u) << "the export list was not read";
   SQLHDBC server = SQL_NULL_HDBC;
@@ -47,7 +51,8 @@ TEST_F(FunctionList, SupportedFunctionsAreTheExports) {
   for (const ConstantNameEntry& row : constants::functionIds) {
     const auto id = static_cast<SQLUSMALLINT>(row.value);
     const bool supported = SQL_FUNC_EXISTS(bitmap, id) == SQL_TRUE;
-    EXPECT_EQ(supported, exported.count(row.name) != 0) << row.name;
+    EXPECT_EQ(supported, exported.count(row.name) != 0 && notOffered.count(row.name) == 0)
+        << row.name;
     SQLUSMALLINT single = 7;
     ASSERT_EQ(SQLGetFunctions(server, id, &single), SQL_SUCCESS);
     EXPECT_EQ(single, supported ? SQL_TRUE : SQL_FALSE) << row.name;

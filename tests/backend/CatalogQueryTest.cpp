@@ -113,9 +113,10 @@ class CatalogQueryTest : public backendtest::BackendServerTest {
 };
 
 TEST_F(CatalogQueryTest, TablesByPatternAndType) {
+  // In ODBC's order: by type (SYSTEM TABLE, TABLE, VIEW), then name.
   EXPECT_EQ(column(tables("", "", "", ""), 3),
-            (std::vector<std::string>{"O'Brien", "a\"b", "adults", "people", "plain", "t", "t2",
-                                      "sqlite_master"}));
+            (std::vector<std::string>{"sqlite_master", "O'Brien", "a\"b", "people", "plain", "t",
+                                      "t2", "adults"}));
   EXPECT_EQ(tables("", "", "people", ""), (Rows{{"NULL", "NULL", "people", "TABLE", "NULL"}}));
   EXPECT_EQ(column(tables("", "", "p%", "'TABLE','VIEW'"), 3),
             (std::vector<std::string>{"people", "plain"}));
@@ -134,7 +135,7 @@ TEST_F(CatalogQueryTest, TablesListsCatalogsSchemasAndTypes) {
   EXPECT_EQ(column(tables("%", "", "", ""), 1), (std::vector<std::string>{"default"}));
   EXPECT_TRUE(tables("", "%", "", "").empty());
   EXPECT_EQ(column(tables("", "", "", "%"), 4),
-            (std::vector<std::string>{"TABLE", "SYSTEM TABLE", "VIEW"}));
+            (std::vector<std::string>{"SYSTEM TABLE", "TABLE", "VIEW"}));
 }
 
 TEST_F(CatalogQueryTest, ColumnsDescribeEachColumnWhole) {

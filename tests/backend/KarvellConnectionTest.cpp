@@ -597,15 +597,15 @@ TEST(ConnectionInfoTest, AnswersAtTheirWidthsAndTheFunctionList) {
   }
 
   SQLUSMALLINT supported = 9;
-  for (const SQLUSMALLINT off : {SQL_API_SQLBROWSECONNECT, SQL_API_SQLSETSCROLLOPTIONS}) {
+  // The server keeps no procedures and its catalog tells no foreign keys.
+  for (const SQLUSMALLINT off :
+       {SQL_API_SQLBROWSECONNECT, SQL_API_SQLSETSCROLLOPTIONS, SQL_API_SQLFOREIGNKEYS,
+        SQL_API_SQLPROCEDURECOLUMNS, SQL_API_SQLPROCEDURES}) {
     ASSERT_EQ(connection->getFunctions(off, &supported), SQL_SUCCESS);
     EXPECT_EQ(supported, SQL_FALSE) << off;
   }
-  // The catalog functions without rows of their own answer their empty results.
-  for (const SQLUSMALLINT on :
-       {SQL_API_SQLTABLES, SQL_API_SQLDRIVERCONNECT, SQL_API_SQLFETCHSCROLL,
-        SQL_API_SQLCOLATTRIBUTE, SQL_API_SQLFOREIGNKEYS, SQL_API_SQLPROCEDURECOLUMNS,
-        SQL_API_SQLPROCEDURES}) {
+  for (const SQLUSMALLINT on : {SQL_API_SQLTABLES, SQL_API_SQLDRIVERCONNECT,
+                                SQL_API_SQLFETCHSCROLL, SQL_API_SQLCOLATTRIBUTE}) {
     ASSERT_EQ(connection->getFunctions(on, &supported), SQL_SUCCESS);
     EXPECT_EQ(supported, SQL_TRUE) << on;
   }
@@ -614,7 +614,7 @@ TEST(ConnectionInfoTest, AnswersAtTheirWidthsAndTheFunctionList) {
   int bits = 0;
   for (const SQLUSMALLINT word : bitmap)
     for (int bit = 0; bit < 16; ++bit) bits += (word >> bit) & 1;
-  EXPECT_EQ(bits, 70) << "71 entries, SQLColAttribute and SQLColAttributes sharing one id";
+  EXPECT_EQ(bits, 67) << "68 entries, SQLColAttribute and SQLColAttributes sharing one id";
   EXPECT_EQ(connection->toNativeSql("SELECT * FROM db.main.t"), "SELECT * FROM main.t");
   EXPECT_EQ(connection->toNativeSql("SELECT 1 AS `a.b.c.d` FROM `db.main.t`"),
             "SELECT 1 AS `a.b.c.d` FROM `db.main.t`");

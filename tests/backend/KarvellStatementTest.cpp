@@ -79,8 +79,8 @@ TEST_F(LocalCursorTest, ServerTypeCodesAreDescribed) {
   const Expected expected[] = {
       {1, SQL_BIGINT, SQL_BIGINT, SQL_BIGINT, "int", 19, 19, 0, SQL_FALSE},
       {2, SQL_DOUBLE, SQL_DOUBLE, SQL_DOUBLE, "double", 15, 15, 0, SQL_FALSE},
-      // Text of a result in hand is described by its values: one character when it has none.
-      {3, SQL_VARCHAR, SQL_VARCHAR, SQL_WVARCHAR, "text", 1, 0, 0, SQL_TRUE},
+      // Text of a result in hand is described by its values: 255 when it has none.
+      {3, SQL_VARCHAR, SQL_VARCHAR, SQL_WVARCHAR, "text", 255, 0, 0, SQL_TRUE},
       {4, SQL_LONGVARBINARY, SQL_LONGVARBINARY, SQL_LONGVARBINARY, "blob", 1000000000, 0, 0,
        SQL_TRUE},
       {5, SQL_BIT, SQL_BIT, SQL_BIT, "boolean", 1, 1, 0, SQL_TRUE},
@@ -88,7 +88,7 @@ TEST_F(LocalCursorTest, ServerTypeCodesAreDescribed) {
       {7, SQL_TYPE_TIME, SQL_TIME, SQL_TYPE_TIME, "time", 8, 0, 0, SQL_TRUE},
       {8, SQL_TYPE_TIMESTAMP, SQL_TIMESTAMP, SQL_TYPE_TIMESTAMP, "timestamp", 19, 0, 0, SQL_TRUE},
       {9, SQL_FLOAT, SQL_FLOAT, SQL_FLOAT, "currency", 15, 15, 0, SQL_FALSE},
-      {12, SQL_VARCHAR, SQL_VARCHAR, SQL_WVARCHAR, "text", 1, 0, 0, SQL_TRUE},
+      {12, SQL_VARCHAR, SQL_VARCHAR, SQL_WVARCHAR, "text", 255, 0, 0, SQL_TRUE},
   };
   std::vector<int> codes;
   for (const Expected& e : expected) codes.push_back(e.code);
@@ -122,26 +122,32 @@ TEST_F(LocalCursorTest, ServerTypeCodesAreDescribed) {
 }
 
 // The longest value of each text column, in the bytes SQL_C_CHAR receives (UTF-16 units with
-// the wide types), so that a buffer of the column size and a terminator holds every value.
-TEST_F(LocalCursorTest, TextColumnsAreDescribedByTheirLongestValue) {
+// the wide types), gives the described size: the next power of two above it, at least 255, so
+// that a buffer of exactly the column size, terminator included, holds every value.
+TEST_F(LocalCursorTest, TextColumnsAreDescribedAboveTheirLongestValue) {
+  const auto repeat = [](const std::string& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t k = 0; k < times; ++k) text += piece;
+    return text;
+  };
   const std::string euro = "\xE2\x82\xAC";        // 1 character, 3 bytes, 1 UTF-16 unit
   const std::string smiley = "\xF0\x9F\x98\x80";  // 1 character, 4 bytes, 2 UTF-16 units
-  const std::string nul("a\0b", 3);
+  const std::string nul = std::string("a\0b", 3) + std::string(253, 'x');
   const std::vector<std::vector<std::string>> rows = {
-      {"ab", euro + euro + "x", "\x01", "", smiley + smiley, nul, "7"},
-      {"abcde", "\x01", "\x01", "", "z", "", "12"},
+      {"ab", repeat(euro, 100), "\x01", "", repeat(smiley, 130), nul, "7"},
+      {std::string(255, 'a'), "\x01", "\x01", "", "z", "", "12"},
       {"", euro, "\x01", "", "\x01", "\x01", "3"},
   };
   const struct {
     SQLULEN bytes;
     SQLULEN units;
   } expected[] = {
-      {5, 5},  // ASCII
-      {7, 3},  // multibyte: bytes narrow, units wide
-      {1, 1},  // NULL in every row
-      {1, 1},  // empty in every row
-      {8, 4},  // outside the BMP: two units each when wide
-      {3, 3},  // a NUL inside counts as a character
+      {256, 256},  // ASCII, 255 long: the next power of two above it
+      {512, 255},  // multibyte: 300 bytes narrow, 100 units wide
+      {255, 255},  // NULL in every row
+      {255, 255},  // empty in every row
+      {1024, 512},  // outside the BMP: 520 bytes, two units each when wide (260)
+      {512, 512},  // a NUL inside counts as a character: 256
   };
   for (const bool wide : {false, true}) {
     SCOPED_TRACE(wide);
@@ -163,12 +169,12 @@ TEST_F(LocalCursorTest, TextColumnsAreDescribedByTheirLongestValue) {
     EXPECT_EQ(ird.getRecord(7)->getConciseType(), SQL_BIGINT);
   }
   // Text SQL_C_CHAR delivers in another code page is measured there: a euro is one byte of
-  // Windows Latin-1.
+  // Windows Latin-1, so 100 of them stay below 255.
   connection_->setUnicodeTextTypes(false);
   connection_->setReceiveEncoding("LATIN-1");
   auto stmt = statement();
   ASSERT_EQ(stmt->describeResult(cursor({3, 3, 3, 3, 3, 3, 1}, rows)), SQL_SUCCESS);
-  EXPECT_EQ(stmt->impRowDesc()->getRecord(2)->getLength(), 3u);
+  EXPECT_EQ(stmt->impRowDesc()->getRecord(2)->getLength(), 255u);
 }
 
 TEST_F(LocalCursorTest, RowSourceHandsOutTheCursorsBytes) {

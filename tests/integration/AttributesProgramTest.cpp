@@ -230,7 +230,8 @@ TEST_F(AttributesProgramTest, NoscanSendsEscapesAsWritten) {
     SQLRETURN rc;
     const char* sent;  // as the server's log has it
   } cases[] = {
-      {"select {fn LENGTH('abc')}", false, SQL_NOSCAN_OFF, SQL_SUCCESS, "select LENGTH('abc')"},
+      {"select {fn LENGTH('abc')}", false, SQL_NOSCAN_OFF, SQL_SUCCESS,
+       "select LENGTH(RTRIM('abc'))"},
       {"select {fn LENGTH('abcd')}", false, SQL_NOSCAN_ON, SQL_ERROR, "select {fn LENGTH('abcd')}"},
       {"select {d '2020-01-02'}", true, SQL_NOSCAN_OFF, SQL_SUCCESS, "select '2020-01-02'"},
       {"select {d '2020-01-03'}", true, SQL_NOSCAN_ON, SQL_ERROR, "select {d '2020-01-03'}"},

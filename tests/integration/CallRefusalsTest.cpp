@@ -184,26 +184,27 @@ TEST_F(CallRefusalsTest, EachCallAnswersItsState) {
                                                  SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE));
        },
        SQL_ERROR, "HY009"},
-      {"SQLForeignKeys without a foreign key table while names are identifiers",
+      // The three functions SQLGetFunctions does not offer: unixODBC refuses them itself.
+      {"SQLForeignKeys, not offered",
        [](SQLHSTMT s) {
          identifiers(s);
          return onStatement(s, SQLForeignKeys(s, none, 0, none, 0, chars("t"), SQL_NTS, none, 0,
                                               none, 0, nullptr, 0));
        },
-       SQL_ERROR, "HY009"},
-      {"SQLProcedures without a procedure name while names are identifiers",
+       SQL_ERROR, "IM001", true},
+      {"SQLProcedures, not offered",
        [](SQLHSTMT s) {
          identifiers(s);
          return onStatement(s, SQLProcedures(s, none, 0, none, 0, nullptr, 0));
        },
-       SQL_ERROR, "HY009"},
-      {"SQLProcedureColumns without a column name while names are identifiers",
+       SQL_ERROR, "IM001", true},
+      {"SQLProcedureColumns, not offered",
        [](SQLHSTMT s) {
          identifiers(s);
          return onStatement(
              s, SQLProcedureColumns(s, none, 0, none, 0, chars("p"), SQL_NTS, nullptr, 0));
        },
-       SQL_ERROR, "HY009"},
+       SQL_ERROR, "IM001", true},
       {"SQLColumnPrivileges without a column name while names are identifiers",
        [](SQLHSTMT s) {
          identifiers(s);
@@ -394,17 +395,6 @@ TEST_F(CallRefusalsTest, ARefusedCallOverAnUnreadResultEndsWithSQLFreeStmt) {
        }},
       {"SQLPrimaryKeys",
        [](SQLHSTMT s) { return SQLPrimaryKeys(s, nullptr, 0, nullptr, 0, chars("n"), SQL_NTS); }},
-      {"SQLForeignKeys",
-       [](SQLHSTMT s) {
-         return SQLForeignKeys(s, nullptr, 0, nullptr, 0, chars("n"), SQL_NTS, nullptr, 0, nullptr,
-                               0, nullptr, 0);
-       }},
-      {"SQLProcedures",
-       [](SQLHSTMT s) { return SQLProcedures(s, nullptr, 0, nullptr, 0, nullptr, 0); }},
-      {"SQLProcedureColumns",
-       [](SQLHSTMT s) {
-         return SQLProcedureColumns(s, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
-       }},
       {"SQLSpecialColumns",
        [](SQLHSTMT s) {
          return SQLSpecialColumns(s, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, chars("n"), SQL_NTS,

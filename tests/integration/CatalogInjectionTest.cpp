@@ -46,7 +46,8 @@ const Case cases[] = {
     {"a\"b", {"a\"b"}, {"r", "s"}, {"sqlite_autoindex_a\"b_1.r"}, {"r"}, true},
     {"x\"); DROP TABLE t; --", {}, {}, {}, {}, false},
     {"' OR 1=1 --", {}, {}, {}, {}, false},
-    {"%", {"O'Brien", "a\"b", "t", "sqlite_master"}, {}, {}, {}, false},
+    // ODBC orders by type: the system table ("SYSTEM TABLE") before the tables.
+    {"%", {"sqlite_master", "O'Brien", "a\"b", "t"}, {}, {}, {}, false},
     {"_", {"t"}, {}, {}, {}, false},
     {"o'b%", {"O'Brien"}, {}, {}, {}, false},
 };
@@ -298,7 +299,11 @@ class CatalogInjection : public testsupport::DevServerTest {
       for (const Function function : functions) {
         SCOPED_TRACE("name " + c.name + ", function " + std::to_string(static_cast<int>(function)));
         const std::size_t logged = sqlLog().size();
-        ASSERT_EQ(call(api, function, stmt, c.name), SQL_SUCCESS);
+        // The functions SQLGetFunctions does not offer are refused, sending nothing.
+        const bool offered = function != Function::foreignKeys &&
+                             function != Function::procedures &&
+                             function != Function::procedureColumns;
+        ASSERT_EQ(call(api, function, stmt, c.name), offered ? SQL_SUCCESS : SQL_ERROR);
         const Rows rows = fetchAll();
         const Texts log = sqlLog();
         EXPECT_EQ(Texts(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end()),

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace catalogtest {
 
 inline const char* const sqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 inline const SQLINTEGER versions[] = {SQL_OV_ODBC2, SQL_OV_ODBC3, SQL_OV_ODBC3_80};
+
+// The functions SQLGetFunctions does not offer: the server keeps no procedures and its catalog
+// queries tell no foreign keys. Called anyway, they answer "IM001".
+inline const std::set<std::string> notOffered = {"SQLForeignKeys", "SQLProcedureColumns",
+                                                 "SQLProcedures"};
 
 using Row = std::vector<std::string>;
 using Rows = std::vector<Row>;

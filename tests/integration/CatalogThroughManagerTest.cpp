@@ -322,6 +322,11 @@ TEST_F(CatalogThroughManager, ShapesByVersionAgreeWithTheReferenceAndTheSqliteDr
     EXPECT_EQ(karvell.connectRc(), SQL_SUCCESS) << diagnostic(SQL_HANDLE_DBC, karvell.dbc());
     for (const Shape& shape : shapes) {
       SCOPED_TRACE(std::string(shape.function) + " under version " + std::to_string(version));
+      if (notOffered.count(shape.function) != 0) {
+        EXPECT_EQ(shape.call(karvell.closed()), SQL_ERROR);
+        EXPECT_EQ(karvell.stmtDiagnostic().substr(0, 5), "IM001");
+        continue;
+      }
       ASSERT_EQ(shape.call(karvell.closed()), SQL_SUCCESS) << karvell.stmtDiagnostic();
       const std::vector<Described> ourColumns = describe(karvell.stmt());
       std::vector<const Column*> expected;
@@ -448,8 +453,8 @@ TEST_F(CatalogThroughManager, TablesFormsAndSpecialColumnsOfAMissingTable) {
        "",
        "",
        "%",
-       {{null, null, null, "TABLE", null},
-        {null, null, null, "SYSTEM TABLE", null},
+       {{null, null, null, "SYSTEM TABLE", null},
+        {null, null, null, "TABLE", null},
         {null, null, null, "VIEW", null}}},
       {"",
        "",
@@ -701,24 +706,31 @@ TEST_F(CatalogThroughManager, ExportListHoldsOnlyNumberedFunctions) {
   }
 }
 
-// The bitmap of SQL_API_ODBC3_ALL_FUNCTIONS and each single answer, through `getFunctions`;
-// `expected` says TRUE or FALSE per function, or -1 where the answer is not the driver's.
+// The bitmap of SQL_API_ODBC3_ALL_FUNCTIONS, the ODBC 2 array of SQL_API_ALL_FUNCTIONS (ids
+// below 100) and each single answer, through `getFunctions`; `expected` says TRUE or FALSE per
+// function, or -1 where the answer is not the driver's.
 template <typename GetFunctions, typename Expected>
 void checkFunctions(GetFunctions getFunctions, Expected expected) {
   SQLUSMALLINT bitmap[SQL_API_ODBC3_ALL_FUNCTIONS_SIZE] = {};
   ASSERT_EQ(getFunctions(SQL_API_ODBC3_ALL_FUNCTIONS, bitmap), SQL_SUCCESS);
+  SQLUSMALLINT odbc2[100] = {};
+  ASSERT_EQ(getFunctions(SQL_API_ALL_FUNCTIONS, odbc2), SQL_SUCCESS);
   for (const OdbcFunction& function : odbcFunctions) {
     SCOPED_TRACE(function.name);
     const int want = expected(function);
     if (want < 0) continue;
     EXPECT_EQ(SQL_FUNC_EXISTS(bitmap, function.id), want);
+    if (function.id < 100) {
+      EXPECT_EQ(odbc2[function.id], want);
+    }
     SQLUSMALLINT single = 7;
     ASSERT_EQ(getFunctions(function.id, &single), SQL_SUCCESS);
     EXPECT_EQ(single, want);
   }
 }
 
-TEST_F(CatalogThroughManager, FunctionsThroughTheManagerAreTheExports) {
+// Every exported function is offered but the three the server cannot answer.
+TEST_F(CatalogThroughManager, FunctionsThroughTheManagerAreTheOfferedExports) {
   const std::set<std::string> exports = exportedFunctions();
   ASSERT_GT(exports.size(), 60u);
   Application karvell(SQL_OV_ODBC3_80, ours());
@@ -728,13 +740,14 @@ TEST_F(CatalogThroughManager, FunctionsThroughTheManagerAreTheExports) {
         return SQLGetFunctions(karvell.dbc(), id, supported);
       },
       [&exports](const OdbcFunction& function) {
+        if (notOffered.count(function.name) != 0) return SQL_FALSE;
         if (exported(exports, function)) return SQL_TRUE;
         return managerFunctions.count(function.name) != 0 ? -1 : SQL_FALSE;
       });
 }
 
 // The driver's own SQLGetFunctions, called on its own connection without a Driver Manager.
-TEST_F(CatalogThroughManager, FunctionsFromTheDriversOwnEntryPointAreTheExports) {
+TEST_F(CatalogThroughManager, FunctionsFromTheDriversOwnEntryPointAreTheOfferedExports) {
   const std::set<std::string> exports = exportedFunctions();
   ASSERT_GT(exports.size(), 60u);
   integrationtest::DriverEntryPoints driver(port());
@@ -745,7 +758,8 @@ TEST_F(CatalogThroughManager, FunctionsFromTheDriversOwnEntryPointAreTheExports)
   checkFunctions(
       [&](SQLUSMALLINT id, SQLUSMALLINT* supported) { return getFunctions(dbc, id, supported); },
       [&exports](const OdbcFunction& function) {
-        return exported(exports, function) ? SQL_TRUE : SQL_FALSE;
+        return exported(exports, function) && notOffered.count(function.name) == 0 ? SQL_TRUE
+                                                                                   : SQL_FALSE;
       });
 }
 

@@ -1,7 +1,7 @@
-// How text result columns are described to an application through the Driver Manager: by the
-// longest value where the result is read whole at execution, unbounded where the server keeps
-// the rows or no values are in hand yet; and what an application that sizes its buffers by the
-// description reserves.
+// How text result columns are described to an application through the Driver Manager: above the
+// longest value where the result is read whole at execution (the next power of two, at least
+// 255), unbounded where the server keeps the rows or no values are in hand yet; and what an
+// application that sizes its buffers by the description reserves and reads.
 #include <sys/resource.h>
 
 #include <cstring>
@@ -59,9 +59,11 @@ class TextDescription : public OdbcProgram {
     exec("insert into words values (2, 'h\xC3\xA9llo w\xC3\xB6rld', '', NULL)");
     exec("insert into words values (3, NULL, '', NULL)");
   }
+
+  void readsTheLongestValueInABufferOfTheColumnSize();
 };
 
-TEST_F(TextDescription, AResultReadWholeDescribesTextByItsLongestValue) {
+TEST_F(TextDescription, AResultReadWholeDescribesTextAboveItsLongestValue) {
   const struct {
     const char* name;
     SQLULEN cursorType;
@@ -70,13 +72,20 @@ TEST_F(TextDescription, AResultReadWholeDescribesTextByItsLongestValue) {
     SQLULEN size;
     SQLLEN octets;
   } cases[] = {
-      // Narrow text counts the bytes SQL_C_CHAR receives, here the server's UTF-8.
-      {"static, multibyte", SQL_CURSOR_STATIC, "select id, v from words", 2, 13, 13},
-      {"forward-only, multibyte", SQL_CURSOR_FORWARD_ONLY, "select id, v from words", 2, 13, 13},
-      {"empty texts", SQL_CURSOR_FORWARD_ONLY, "select id, e from words", 2, 1, 1},
-      {"NULL in every row", SQL_CURSOR_STATIC, "select id, n from words", 2, 1, 1},
-      {"no rows", SQL_CURSOR_FORWARD_ONLY, "select id, v from words where id > 9", 2, 1, 1},
-      {"an expression", SQL_CURSOR_FORWARD_ONLY, "select v || '!' from words", 1, 14, 14},
+      // Short texts, none at all or only NULLs describe 255, a size a table can be made with.
+      {"static, multibyte", SQL_CURSOR_STATIC, "select id, v from words", 2, 255, 255},
+      {"forward-only, multibyte", SQL_CURSOR_FORWARD_ONLY, "select id, v from words", 2, 255, 255},
+      {"empty texts", SQL_CURSOR_FORWARD_ONLY, "select id, e from words", 2, 255, 255},
+      {"NULL in every row", SQL_CURSOR_STATIC, "select id, n from words", 2, 255, 255},
+      {"NULL in every row, forward-only", SQL_CURSOR_FORWARD_ONLY, "select n from words", 1, 255,
+       255},
+      {"no rows", SQL_CURSOR_FORWARD_ONLY, "select id, v from words where id > 9", 2, 255, 255},
+      // Narrow text counts the bytes SQL_C_CHAR receives, here the server's UTF-8: 100 euros
+      // are 300 bytes.
+      {"multibyte beyond 255 bytes", SQL_CURSOR_STATIC,
+       "select replace(hex(zeroblob(100)), '00', '\xE2\x82\xAC') from words", 1, 512, 512},
+      {"an expression", SQL_CURSOR_FORWARD_ONLY, "select v || hex(zeroblob(150)) from words", 1,
+       512, 512},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,15 +104,17 @@ TEST_F(TextDescription, AResultReadWholeDescribesTextByItsLongestValue) {
 
 TEST_F(TextDescription, WideTextIsDescribedInUtf16Units) {
   exec("insert into words values (4, 'x\xF0\x9F\x98\x80', '', NULL)");
+  // 130 characters outside the BMP: 260 UTF-16 units in 520 bytes.
+  exec("insert into words values (5, replace(hex(zeroblob(130)), '00', '\xF0\x9F\x98\x80'), "
+       "'', NULL)");
   SQLHDBC wide = connectWith(";UnicodeTextTypes=YES");
   ASSERT_TRUE(wide != SQL_NULL_HDBC);
   const struct {
     const char* query;
     SQLULEN units;
   } cases[] = {
-      // Two characters, the second outside the BMP: three UTF-16 units, more than "ab".
-      {"select v from words where id in (1, 4)", 3},
-      {"select v from words", 11},
+      {"select v from words where id in (1, 4)", 255},
+      {"select v from words", 512},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
@@ -148,7 +159,7 @@ TEST_F(TextDescription, NonAsciiTextBoundByTheDescribedSizeReadsWhole) {
     SQLULEN size = 0;
     ASSERT_EQ(SQLDescribeCol(stmt, 1, nullptr, 0, nullptr, nullptr, &size, nullptr, nullptr),
               SQL_SUCCESS);
-    EXPECT_EQ(size, wideText ? 11u : 18u);
+    EXPECT_EQ(size, 255u);
     std::vector<char> buffer((size + 1) * (wideText ? sizeof(SQLWCHAR) : 1));
     SQLLEN length = 0;
     ASSERT_EQ(SQLBindCol(stmt, 1, wideText ? SQL_C_WCHAR : SQL_C_CHAR, buffer.data(),
@@ -175,6 +186,79 @@ TEST_F(TextDescription, NonAsciiTextBoundByTheDescribedSizeReadsWhole) {
   SQLFreeHandle(SQL_HANDLE_DBC, wide);
 }
 
+// RODBC binds SQL_C_CHAR with the column size as the whole buffer, terminator included (and
+// SQL_C_WCHAR with twice it): the longest value still reads whole, not one character short.
+void TextDescription::readsTheLongestValueInABufferOfTheColumnSize() {
+  const struct {
+    std::size_t length;
+    SQLULEN size;
+  } cases[] = {{255, 256}, {256, 512}, {9500, 16384}, {70000, 131072}};
+  exec("create table sized (n integer, v text)");
+  for (const auto& c : cases) {
+    exec("insert into sized values (" + std::to_string(c.length) + ", 'ab')");
+    exec("insert into sized values (" + std::to_string(c.length) + ", NULL)");
+    exec("insert into sized values (" + std::to_string(c.length) + ", '" +
+                 std::string(c.length, 'a' + c.length % 26) + "')");
+  }
+  SQLHDBC wide = connectWith(";UnicodeTextTypes=YES");
+  ASSERT_TRUE(wide != SQL_NULL_HDBC);
+  for (const bool wideText : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(wideText ? "SQL_C_WCHAR " : "SQL_C_CHAR ") +
+                   std::to_string(c.length));
+      SQLHSTMT stmt = SQL_NULL_HSTMT;
+      ASSERT_TRUE(SQL_SUCCEEDED(
+          SQLAllocHandle(SQL_HANDLE_STMT, wideText ? wide : dbc, &stmt)));
+      const std::string query = "select v from sized where n = " + std::to_string(c.length);
+      ASSERT_EQ(SQLExecDirect(stmt, chars(query.c_str()), SQL_NTS), SQL_SUCCESS);
+      const Description d = describe(stmt, 1);
+      EXPECT_EQ(d.type, wideText ? SQL_WVARCHAR : SQL_VARCHAR);
+      EXPECT_EQ(d.size, c.size);
+      EXPECT_EQ(d.displaySize, static_cast<SQLLEN>(c.size));
+      EXPECT_EQ(d.octetLength, static_cast<SQLLEN>(wideText ? 2 * c.size : c.size));
+      const SQLLEN bufferLength = static_cast<SQLLEN>(wideText ? 2 * d.size : d.size);
+      std::vector<char> buffer(static_cast<std::size_t>(bufferLength));
+      SQLLEN length = 0;
+      ASSERT_EQ(SQLBindCol(stmt, 1, wideText ? SQL_C_WCHAR : SQL_C_CHAR, buffer.data(),
+                           bufferLength, &length),
+                SQL_SUCCESS);
+      const std::size_t unit = wideText ? sizeof(SQLWCHAR) : 1;
+      for (const std::size_t expected : {std::size_t{2}, std::size_t{0}, c.length}) {
+        // SQL_SUCCESS, not SQL_SUCCESS_WITH_INFO with "01004": nothing is cut.
+        ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS) << sqlState(stmt);
+        if (expected == 0) {
+          EXPECT_EQ(length, SQL_NULL_DATA);
+          continue;
+        }
+        EXPECT_EQ(length, static_cast<SQLLEN>(expected * unit));
+        // The terminator follows the last character in the buffer.
+        for (std::size_t byte = 0; byte < unit; ++byte)
+          EXPECT_EQ(buffer[expected * unit + byte], '\0');
+        const char last = buffer[(expected - 1) * unit];
+        EXPECT_EQ(last, expected == 2 ? 'b' : static_cast<char>('a' + c.length % 26));
+      }
+      EXPECT_EQ(SQLFetch(stmt), SQL_NO_DATA);
+      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+  }
+  SQLDisconnect(wide);
+  SQLFreeHandle(SQL_HANDLE_DBC, wide);
+}
+
+TEST_F(TextDescription, ABufferOfExactlyTheColumnSizeReadsTheLongestValueWhole) {
+  readsTheLongestValueInABufferOfTheColumnSize();
+}
+
+// The rows arrive three to a chunk: the longest value is found across them all.
+class ChunkedTextDescription : public TextDescription {
+ protected:
+  std::vector<std::string> serverArgs() const override { return {"--chunk-rows", "3"}; }
+};
+
+TEST_F(ChunkedTextDescription, ABufferOfExactlyTheColumnSizeReadsTheLongestValueWhole) {
+  readsTheLongestValueInABufferOfTheColumnSize();
+}
+
 // Before execution there are no values: the description stays unbounded, so that an
 // application binding by it is not cut to one character; executing describes by the values.
 TEST_F(TextDescription, APreparedQueryIsDescribedUnboundedUntilItRuns) {
@@ -186,7 +270,7 @@ TEST_F(TextDescription, APreparedQueryIsDescribedUnboundedUntilItRuns) {
   ASSERT_EQ(SQLExecute(stmt), SQL_SUCCESS);
   d = describe(stmt, 1);
   EXPECT_EQ(d.type, SQL_VARCHAR);
-  EXPECT_EQ(d.size, 13u);
+  EXPECT_EQ(d.size, 255u);
   SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
@@ -220,8 +304,9 @@ TEST_F(TextDescription, BindingByTheDescriptionForARowsetOfThreeStaysSmall) {
     reserved += (size + 1) * rowset;
     widths[column - 1] = static_cast<SQLLEN>(size + 1);
   }
-  // The bound buffers come to the longest text and the digits of the id, three times over.
-  EXPECT_EQ(reserved, (2000u + 1 + 19 + 1) * rowset);
+  // The bound buffers come to the power of two above the longest text and the digits of the id,
+  // three times over.
+  EXPECT_EQ(reserved, (2048u + 1 + 19 + 1) * rowset);
   ASSERT_LT(reserved, 64u << 20);
   for (SQLUSMALLINT column = 1; column <= columns; ++column) {
     buffers[column - 1].resize(static_cast<std::size_t>(widths[column - 1]) * rowset);

@@ -77,15 +77,15 @@ VIEWS = [name for (name,) in oracle.execute(
     "select name from sqlite_master where type = 'view' order by name")]
 MISSING = "no_such_table"
 
-# tables(): every table and view of sqlite_master in name order, the server's own tables as
-# SYSTEM TABLE, and sqlite_master last.
-listed = [(name, "SYSTEM TABLE" if name.lower().startswith("sqlite_") and kind == "table"
-           else kind.upper())
+# tables(): every table and view of sqlite_master, the server's own tables and sqlite_master
+# itself as SYSTEM TABLE, in ODBC's order: by type, then name (catalog and schema are NULL).
+listed = [("SYSTEM TABLE" if name.lower().startswith("sqlite_") and kind == "table"
+           else kind.upper(), name)
           for name, kind in oracle.execute(
-              "select tbl_name, type from sqlite_master where type in ('table', 'view') "
-              "order by tbl_name")]
-want = [(None, None, name, kind, None) for name, kind in listed]
-same(rows(cur.tables()), want + [(None, None, "sqlite_master", "SYSTEM TABLE", None)], "tables()")
+              "select tbl_name, type from sqlite_master where type in ('table', 'view')")]
+listed.append(("SYSTEM TABLE", "sqlite_master"))
+want = [(None, None, name, kind, None) for kind, name in sorted(listed)]
+same(rows(cur.tables()), want, "tables()")
 check(len(cur.description) == 5, "tables() columns")
 for name in TABLES + VIEWS:
     same(rows(cur.tables(table=name)),
@@ -96,11 +96,11 @@ same(rows(cur.tables(tableType="VIEW")), [(None, None, n, "VIEW", None) for n in
 same(rows(cur.tables(tableType="'TABLE'")), [(None, None, n, "TABLE", None) for n in TABLES],
      "tables('TABLE')")
 same(rows(cur.tables(tableType="SYSTEM TABLE")),
-     [(None, None, "sqlite_sequence", "SYSTEM TABLE", None),
-      (None, None, "sqlite_master", "SYSTEM TABLE", None)], "tables(SYSTEM TABLE)")
+     [(None, None, "sqlite_master", "SYSTEM TABLE", None),
+      (None, None, "sqlite_sequence", "SYSTEM TABLE", None)], "tables(SYSTEM TABLE)")
 same(rows(cur.tables(catalog="%")), [("default", None, None, "", None)], "tables(catalog='%')")
 same(rows(cur.tables(tableType="%")),
-     [(None, None, None, kind, None) for kind in ("TABLE", "SYSTEM TABLE", "VIEW")],
+     [(None, None, None, kind, None) for kind in ("SYSTEM TABLE", "TABLE", "VIEW")],
      "tables(tableType='%')")
 
 # columns(): every column of table_info, typed as the driver maps declared types.
@@ -254,10 +254,21 @@ for table in TABLES + VIEWS:
 same(rows(cur.rowIdColumns(MISSING)), [], "rowIdColumns of a missing table")
 check(len(cur.description) == 8, "rowIdColumns() columns")
 
-# foreignKeys(): an empty result of 14 columns, whether or not the table has keys.
+# foreignKeys(), procedures() and procedureColumns() are not offered (refs declares a key the
+# server's catalog does not tell): each is refused with IM001 rather than answered empty.
+def refused(call, what):
+    try:
+        call()
+    except pyodbc.Error as error:
+        check(error.args[0] == "IM001", "%s: %r" % (what, error.args))
+        return
+    check(False, "%s answered" % what)
+
+
 for arguments in ({"table": "parts"}, {"foreignTable": "refs"}, {"table": MISSING}):
-    same(rows(cur.foreignKeys(**arguments)), [], "foreignKeys(%r)" % arguments)
-    check(len(cur.description) == 14, "foreignKeys() columns")
+    refused(lambda: cur.foreignKeys(**arguments), "foreignKeys(%r)" % arguments)
+refused(lambda: cur.procedures(), "procedures()")
+refused(lambda: cur.procedureColumns(), "procedureColumns()")
 
 # getTypeInfo(): the server's types in the driver's order, and each type code answers its rows.
 # Each DATA_TYPE is what columns() gives a column declared with the row's name.
