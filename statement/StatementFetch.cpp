@@ -191,6 +191,9 @@ SQLRETURN Statement::fetchMoved(SQLRETURN moved) {
   if (moved == SQL_ERROR) {
     // The row source cannot move that way; nothing moved.
     if (!recordset_->failedRead()) return post("HY106");
+    // No row arrived: none is current, as SQL_ATTR_ROW_NUMBER and SQLSetPos see it.
+    rowsetDelivered_ = 0;
+    positionedRow_ = 0;
     countRowset(0);
     return SQL_ERROR;
   }

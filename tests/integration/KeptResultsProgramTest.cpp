@@ -178,12 +178,13 @@ class FailingChunk : public OdbcProgram, public ::testing::WithParamInterface<Ch
 };
 
 // Each rowset of two rows as the application sees it: the return code, the rows fetched, the
-// values and statuses of both rows.
+// values and statuses of both rows, and the current row's number (0 where none is current).
 struct Rowset {
   SQLRETURN rc;
   SQLULEN fetched;
   SQLUSMALLINT statuses[2];
   SQLBIGINT values[2];
+  SQLULEN rowNumber;
 };
 
 TEST_P(FailingChunk, TheCallThatNeedsTheChunkFails) {
@@ -223,9 +224,9 @@ TEST_P(FailingChunk, TheCallThatNeedsTheChunkFails) {
     SQLUSMALLINT statuses[2] = {};
     ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_SUCCESS);
     ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, statuses, 0), SQL_SUCCESS);
-    const Rowset expected[] = {{SQL_SUCCESS, 2, {SQL_ROW_SUCCESS, SQL_ROW_SUCCESS}, {1, 2}},
-                               {SQL_ERROR, 1, {SQL_ROW_SUCCESS, SQL_ROW_NOROW}, {3, 0}},
-                               {SQL_ERROR, 0, {SQL_ROW_NOROW, SQL_ROW_NOROW}, {0, 0}}};
+    const Rowset expected[] = {{SQL_SUCCESS, 2, {SQL_ROW_SUCCESS, SQL_ROW_SUCCESS}, {1, 2}, 1},
+                               {SQL_ERROR, 1, {SQL_ROW_SUCCESS, SQL_ROW_NOROW}, {3, 0}, 3},
+                               {SQL_ERROR, 0, {SQL_ROW_NOROW, SQL_ROW_NOROW}, {0, 0}, 0}};
     const std::function<SQLRETURN()> fetches[] = {
         [&] { return SQLFetch(stmt); }, [&] { return SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0); },
         [&] { return SQLExtendedFetch(stmt, SQL_FETCH_NEXT, 0, &fetched, statuses); }};
@@ -241,11 +242,17 @@ TEST_P(FailingChunk, TheCallThatNeedsTheChunkFails) {
         EXPECT_EQ(statuses[row], expected[k].statuses[row]) << row;
         EXPECT_EQ(values[row], expected[k].values[row]) << row;
       }
-      if (rc != SQL_ERROR) continue;
-      SQLINTEGER native = 0;
-      diagnosticRows(stmt, &native);
-      EXPECT_EQ(sqlState(stmt), failedState) << state(SQL_HANDLE_STMT, stmt);
-      EXPECT_EQ(native, c.lost ? native : 7010);
+      if (rc == SQL_ERROR) {
+        SQLINTEGER native = 0;
+        diagnosticRows(stmt, &native);
+        EXPECT_EQ(sqlState(stmt), failedState) << state(SQL_HANDLE_STMT, stmt);
+        EXPECT_EQ(native, c.lost ? native : 7010);
+      }
+      // Read after the diagnostics, which the call clears.
+      SQLULEN rowNumber = 99;
+      EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_ROW_NUMBER, &rowNumber, 0, nullptr), SQL_SUCCESS)
+          << state(SQL_HANDLE_STMT, stmt);
+      EXPECT_EQ(rowNumber, expected[k].rowNumber);
     }
   }
   EXPECT_EQ(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr), SQL_SUCCESS);
