@@ -588,6 +588,13 @@ SQLRETURN DescriptorRecord::convertImpToAppValue(SQLULEN implementationRow, SQLS
   } else {
     length = std::strlen(text);
   }
+  // A boolean column's texts are the bits they name, in every C type: SQL_C_CHAR reads "1" and
+  // "0" as ODBC has bits read as text.
+  if (fields_.conciseType == SQL_BIT) {
+    const std::string_view bit = booleanAsNumber(std::string_view(text, length));
+    text = bit.data();
+    length = bit.size();
+  }
   const bool textColumn = isTextType(fields_.conciseType);
   const bool binaryColumn = !textColumn && isBinaryType(fields_.conciseType);
   if (site.maxLength != 0 && (textColumn || binaryColumn)) {
@@ -649,10 +656,7 @@ SQLRETURN DescriptorRecord::convertImpToAppValue(SQLULEN implementationRow, SQLS
       if (binaryColumn || isDateTimeType(fields_.conciseType)) {
         return fail("07006");
       }
-      std::string_view number(text, length);
-      if (fields_.conciseType == SQL_BIT) number = booleanAsNumber(number);
-      outcome = convertToNumber(cType, number.data(), number.size(), target,
-                                tracing ? &fixedValue : nullptr);
+      outcome = convertToNumber(cType, text, length, target, tracing ? &fixedValue : nullptr);
     } else {
       outcome = convertToDateTime(cType, fields_.conciseType, text, length, target,
                                   tracing ? &fixedValue : nullptr);

@@ -281,6 +281,49 @@ class ResultConversionProgramTest : public OdbcProgram {
     }
   }
 
+  // A boolean column read as text, bound as an application sizes buffers by the description
+  // (the column size and a terminator): the server's texts 'true' and 'false' read as ODBC's
+  // bits "1" and "0", whole.
+  void booleansAsText() {
+    exec("create table answers (id integer, b boolean)");
+    exec("insert into answers values (1, 'true')");
+    exec("insert into answers values (2, 'false')");
+    exec("insert into answers values (3, 1)");
+    exec("insert into answers values (4, NULL)");
+    exec("insert into answers values (5, ' FALSE ')");
+    const struct {
+      const char* text;
+      SQLLEN length;
+    } rows[] = {{"1", 1}, {"0", 1}, {"1", 1}, {"", SQL_NULL_DATA}, {"0", 1}};
+    for (const SQLSMALLINT cType : {SQL_C_CHAR, SQL_C_WCHAR}) {
+      SCOPED_TRACE("C type " + std::to_string(cType));
+      SQLHSTMT stmt = statement();
+      ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, flag(5), 0), SQL_SUCCESS);
+      run(stmt, "select b from answers order by id");
+      SQLULEN size = 0;
+      ASSERT_EQ(SQLDescribeCol(stmt, 1, nullptr, 0, nullptr, nullptr, &size, nullptr, nullptr),
+                SQL_SUCCESS);
+      EXPECT_EQ(size, 1u);
+      const SQLLEN unit = cType == SQL_C_WCHAR ? 2 : 1;
+      const SQLLEN width = static_cast<SQLLEN>(size + 1) * unit;
+      std::vector<unsigned char> values(static_cast<std::size_t>(5 * width));
+      SQLLEN lengths[5] = {};
+      ASSERT_EQ(SQLBindCol(stmt, 1, cType, values.data(), width, lengths), SQL_SUCCESS);
+      // SQL_SUCCESS, not SQL_SUCCESS_WITH_INFO with "01004": nothing is cut.
+      ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS) << state(SQL_HANDLE_STMT, stmt);
+      for (std::size_t row = 0; row < 5; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row + 1));
+        EXPECT_EQ(lengths[row], rows[row].length == SQL_NULL_DATA ? SQL_NULL_DATA
+                                                                 : rows[row].length * unit);
+        if (rows[row].length == SQL_NULL_DATA) continue;
+        EXPECT_EQ(asciiOf(cType, values.data() + row * static_cast<std::size_t>(width),
+                          rows[row].length * unit),
+                  rows[row].text);
+      }
+      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+  }
+
   // A rowset bound to SQL_C_SLONG over texts: the row that is no number fails alone.
   void boundNumbers() {
     exec("create table counts (id integer, t text)");
@@ -329,6 +372,12 @@ TEST_F(ResultConversionProgramTest, ANumericCTypeTakesOnlyNumbers) { numbersThat
 
 TEST_F(ServerKeptResultConversionProgramTest, ANumericCTypeTakesOnlyNumbers) {
   numbersThatAreNot();
+}
+
+TEST_F(ResultConversionProgramTest, ABooleanColumnReadAsTextGivesBits) { booleansAsText(); }
+
+TEST_F(ServerKeptResultConversionProgramTest, ABooleanColumnReadAsTextGivesBits) {
+  booleansAsText();
 }
 
 TEST_F(ResultConversionProgramTest, ABoundRowThatIsNoNumberFailsAlone) { boundNumbers(); }

@@ -348,6 +348,9 @@ TEST_F(ConversionTableTest, EveryCTypeWritesExactlyItsBytes) {
       {"123456", SQL_INTEGER, SQL_C_BINARY, 6, ok, "", "123456", 6, 0},
       {"1.5e+10", SQL_DOUBLE, SQL_C_CHAR, 7, error, "22003", none, kUntouched, kUntouched},
       {"1", SQL_BIT, SQL_C_CHAR, 1, error, "22003", none, kUntouched, kUntouched},
+      // A boolean column's texts read as the bits they name.
+      {"true", SQL_BIT, SQL_C_CHAR, 2, ok, "", std::string("1", 2), 1, 0},
+      {" FALSE ", SQL_BIT, SQL_C_WCHAR, 4, ok, "", wideBytes(u"0"), 2, 0},
       {"1992-12-31", SQL_TYPE_DATE, SQL_C_CHAR, 10, error, "22003", none, kUntouched, kUntouched},
       {"1992-12-31", SQL_TYPE_DATE, SQL_C_CHAR, 11, ok, "", std::string("1992-12-31", 11), 10, 0},
       {"1992-12-31 23:59:58.123", SQL_TYPE_TIMESTAMP, SQL_C_CHAR, 18, error, "22003", none,
