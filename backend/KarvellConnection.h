@@ -112,7 +112,7 @@ class ConnectionSettings;
   X(Sql92RelationalJoinOperators, U32, 0x1FA)                                                 \
   X(Sql92Revoke, U32, 0)                                                                      \
   X(Sql92RowValueConstructor, U32, 3)                                                         \
-  X(Sql92StringFunctions, U32, 0xEE)                                                          \
+  X(Sql92StringFunctions, U32, SQL_SSF_LOWER | SQL_SSF_UPPER)                                \
   X(StandardCliConformance, U32, 0)                                                           \
   X(StaticCursorAttributes1, U32, 0x1120F)                                                    \
   X(StaticCursorAttributes2, U32, 3)                                                          \

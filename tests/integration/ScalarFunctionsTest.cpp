@@ -70,11 +70,16 @@ const struct FunctionCase {
     {SQL_TIMEDATE_FUNCTIONS, SQL_FN_TD_NOW, "SELECT length({fn NOW()})", "19"},
     {SQL_CONVERT_FUNCTIONS, SQL_FN_CVT_CAST, "SELECT CAST('12' AS INTEGER) + 1", "13"},
     {SQL_CONVERT_FUNCTIONS, SQL_FN_CVT_CAST, "SELECT CAST(12 AS VARCHAR(10)) || 'x'", "12x"},
+    {SQL_SQL92_STRING_FUNCTIONS, SQL_SSF_LOWER, "SELECT LOWER('AbC1')", "abc1"},
+    {SQL_SQL92_STRING_FUNCTIONS, SQL_SSF_UPPER, "SELECT UPPER('aBc1')", "ABC1"},
+    {SQL_SQL92_NUMERIC_VALUE_FUNCTIONS, SQL_SNVF_CHARACTER_LENGTH,
+     "SELECT CHARACTER_LENGTH('h\xC3\xA9llo ')", "6"},
 };
 
 const SQLUSMALLINT functionLists[] = {SQL_NUMERIC_FUNCTIONS, SQL_STRING_FUNCTIONS,
                                       SQL_TIMEDATE_FUNCTIONS, SQL_SYSTEM_FUNCTIONS,
-                                      SQL_CONVERT_FUNCTIONS};
+                                      SQL_CONVERT_FUNCTIONS,   SQL_SQL92_STRING_FUNCTIONS,
+                                      SQL_SQL92_NUMERIC_VALUE_FUNCTIONS};
 
 TEST_F(ScalarFunctions, EveryFunctionNamedGivesOdbcsValue) {
   for (const SQLUSMALLINT infoType : functionLists) {
@@ -97,6 +102,10 @@ TEST_F(ScalarFunctions, EveryFunctionNamedGivesOdbcsValue) {
   // The server's ROUND rounds to no places left of the point ({fn ROUND(1234.5678, -2)} gives
   // 1235.0, not 1200): it is not named.
   EXPECT_EQ(named(SQL_NUMERIC_FUNCTIONS) & SQL_FN_NUM_ROUND, 0u);
+  // The server takes neither SUBSTRING(x FROM a FOR b) nor TRIM(BOTH c FROM x): not named.
+  EXPECT_EQ(named(SQL_SQL92_STRING_FUNCTIONS) & (SQL_SSF_SUBSTRING | SQL_SSF_TRIM_BOTH |
+                                                 SQL_SSF_TRIM_LEADING | SQL_SSF_TRIM_TRAILING),
+            0u);
 }
 
 TEST_F(ScalarFunctions, EscapesTakeBlanksAfterTheBrace) {
