@@ -106,6 +106,13 @@ SQLRETURN KarvellStatement::cancel() {
   return Statement::cancel();
 }
 
+int KarvellStatement::nextRow(KvlCursor* cursor) {
+  // Only a result the server keeps may wait for its next rows.
+  if (kvl_cursor_row_count(cursor) >= 0) return kvl_cursor_seek(cursor, KVL_SEEK_NEXT);
+  Waiting waiting(this);
+  return kvl_cursor_seek(cursor, KVL_SEEK_NEXT);
+}
+
 SQLRETURN KarvellStatement::postRequestFailure(KvlConnection* client) {
   const char* state = karvell_->clientFailureState(false);
   postRecord(state != nullptr ? state : "HY000", kvl_error_code(client), kvl_error_message(client));
@@ -147,14 +154,17 @@ SQLRETURN KarvellStatement::executeFinalizedQuery(const std::string& text, SQLUL
   SQLRETURN rc = SQL_SUCCESS;
   if (settledUnsent(text, rc)) return rc;
   KvlConnection* client = karvell_->clientConnection();
-  KvlCursor* cursor = nullptr;
+  SQLRETURN described = SQL_SUCCESS;
+  // A result copied for a scrollable cursor is read whole here: the copy waits for the server
+  // as the execution does, cancellable and bounded by the query's time-out.
   const bool ok = awaitServer([&] {
     if (!isQueryText(text)) return kvl_execute(client, text.c_str()) == 0;
-    cursor = kvl_select(client, text.c_str());
-    return cursor != nullptr;
+    KvlCursor* cursor = kvl_select(client, text.c_str());
+    if (cursor == nullptr) return false;
+    described = describeResult(cursor);
+    return true;
   });
-  if (!ok) return postRequestFailure(client);
-  return cursor == nullptr ? SQL_SUCCESS : describeResult(cursor);
+  return ok ? described : postRequestFailure(client);
 }
 
 bool KarvellStatement::sendsAhead(const std::string& text) { return !isQueryText(text); }
@@ -234,11 +244,7 @@ SQLRETURN KarvellStatement::describePrepared() {
   if (describing.empty()) return SQL_SUCCESS;
   if (isTracing()) traceStream().writeLine("// describing prepared SQL: " + describing);
   KvlCursor* cursor = kvl_select(client, describing.c_str());
-  if (cursor == nullptr) {
-    diagnostics_.post("HY000", kvl_error_code(client), kvl_error_message(client),
-                      SQL_NO_COLUMN_NUMBER, SQL_NO_ROW_NUMBER);
-    return SQL_ERROR;
-  }
+  if (cursor == nullptr) return postRequestFailure(client);
   ird_->clearRecords();
   const SQLRETURN rc = describeColumns(cursor, false);
   kvl_cursor_free(cursor);

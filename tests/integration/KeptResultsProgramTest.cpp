@@ -5,9 +5,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/integration/OdbcProgram.h"
@@ -160,7 +163,9 @@ struct ChunkFailure {
   bool kept;
   bool lost;
   SQLULEN cursorType;
-  bool otherRequestFirst;  // another statement runs before the failing result is read
+  // Before the failing result is read, another statement: runs a query (1), or describes a
+  // prepared one (2); none (0).
+  int otherRequest;
   int fetcher;             // every rowset by SQLFetch (0), SQLFetchScroll (1), SQLExtendedFetch (2)
 };
 
@@ -207,11 +212,19 @@ TEST_P(FailingChunk, TheCallThatNeedsTheChunkFails) {
     EXPECT_EQ(native, c.lost ? native : 7010);
   } else {
     ASSERT_EQ(executed, SQL_SUCCESS) << state(SQL_HANDLE_STMT, stmt);
-    if (c.otherRequestFirst) {
+    if (c.otherRequest != 0) {
       // The other statement's request reads the rest of the result first: it goes on after a
       // server error, and fails with the connection.
       SQLHSTMT other = statement();
-      const SQLRETURN rc = SQLExecDirect(other, text("select 1"), SQL_NTS);
+      SQLRETURN rc = SQL_SUCCESS;
+      if (c.otherRequest == 1) {
+        rc = SQLExecDirect(other, text("select 1"), SQL_NTS);
+      } else {
+        ASSERT_EQ(SQLPrepare(other, text("select 1, 2"), SQL_NTS), SQL_SUCCESS);
+        SQLSMALLINT columns = 0;
+        rc = SQLNumResultCols(other, &columns);
+        EXPECT_EQ(columns, c.lost ? 0 : 2);
+      }
       EXPECT_EQ(rc, c.lost ? SQL_ERROR : SQL_SUCCESS) << state(SQL_HANDLE_STMT, other);
       EXPECT_EQ(sqlState(other), c.lost ? "08S01" : "");
       SQLFreeHandle(SQL_HANDLE_STMT, other);
@@ -256,19 +269,104 @@ TEST_P(FailingChunk, TheCallThatNeedsTheChunkFails) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingChunk,
     ::testing::Values(
-        ChunkFailure{"keptErrorFetch", true, false, SQL_CURSOR_FORWARD_ONLY, false, 0},
-        ChunkFailure{"keptErrorFetchScroll", true, false, SQL_CURSOR_FORWARD_ONLY, false, 1},
-        ChunkFailure{"keptErrorExtendedFetch", true, false, SQL_CURSOR_FORWARD_ONLY, false, 2},
-        ChunkFailure{"keptErrorReadByAnotherRequest", true, false, SQL_CURSOR_FORWARD_ONLY, true,
-                     0},
-        ChunkFailure{"keptErrorStatic", true, false, SQL_CURSOR_STATIC, false, 0},
-        ChunkFailure{"keptLostFetch", true, true, SQL_CURSOR_FORWARD_ONLY, false, 0},
-        ChunkFailure{"keptLostExtendedFetch", true, true, SQL_CURSOR_FORWARD_ONLY, false, 2},
-        ChunkFailure{"keptLostReadByAnotherRequest", true, true, SQL_CURSOR_FORWARD_ONLY, true, 1},
-        ChunkFailure{"keptLostStatic", true, true, SQL_CURSOR_STATIC, false, 0},
-        ChunkFailure{"wholeErrorForwardOnly", false, false, SQL_CURSOR_FORWARD_ONLY, false, 0},
-        ChunkFailure{"wholeLostForwardOnly", false, true, SQL_CURSOR_FORWARD_ONLY, false, 0}),
+        ChunkFailure{"keptErrorFetch", true, false, SQL_CURSOR_FORWARD_ONLY, 0, 0},
+        ChunkFailure{"keptErrorFetchScroll", true, false, SQL_CURSOR_FORWARD_ONLY, 0, 1},
+        ChunkFailure{"keptErrorExtendedFetch", true, false, SQL_CURSOR_FORWARD_ONLY, 0, 2},
+        ChunkFailure{"keptErrorReadByAnotherRequest", true, false, SQL_CURSOR_FORWARD_ONLY, 1, 0},
+        ChunkFailure{"keptErrorReadByADescription", true, false, SQL_CURSOR_FORWARD_ONLY, 2, 0},
+        ChunkFailure{"keptErrorStatic", true, false, SQL_CURSOR_STATIC, 0, 0},
+        ChunkFailure{"keptLostFetch", true, true, SQL_CURSOR_FORWARD_ONLY, 0, 0},
+        ChunkFailure{"keptLostExtendedFetch", true, true, SQL_CURSOR_FORWARD_ONLY, 0, 2},
+        ChunkFailure{"keptLostReadByAnotherRequest", true, true, SQL_CURSOR_FORWARD_ONLY, 1, 1},
+        ChunkFailure{"keptLostReadByADescription", true, true, SQL_CURSOR_FORWARD_ONLY, 2, 0},
+        ChunkFailure{"keptLostStatic", true, true, SQL_CURSOR_STATIC, 0, 0},
+        ChunkFailure{"wholeErrorForwardOnly", false, false, SQL_CURSOR_FORWARD_ONLY, 0, 0},
+        ChunkFailure{"wholeLostForwardOnly", false, true, SQL_CURSOR_FORWARD_ONLY, 0, 0}),
     [](const ::testing::TestParamInfo<ChunkFailure>& info) {
+      return std::string(info.param.what);
+    });
+
+// The result's second chunk never comes (the server stalls). Whichever call waits for it, the
+// execution for a result read whole or copied, or the fetch that needs the fourth row of a kept
+// one, is ended by SQLCancel from another thread ("HY008") or by the query's time-out ("HYT00"),
+// and the connection with it.
+struct StalledChunk {
+  const char* what;
+  bool kept;
+  SQLULEN cursorType;
+  bool timeLimit;  // SQL_ATTR_QUERY_TIMEOUT 1 instead of SQLCancel
+};
+
+void PrintTo(const StalledChunk& c, std::ostream* out) { *out << c.what; }
+
+class WaitingForAChunk : public OdbcProgram, public ::testing::WithParamInterface<StalledChunk> {
+ protected:
+  std::vector<std::string> serverArgs() const override {
+    std::vector<std::string> args = {"--chunk-rows", "3", "--fault-chunk",
+                                     "WITH RECURSIVE stalled=stall"};
+    if (GetParam().kept) args.push_back("--server-cursors");
+    return args;
+  }
+};
+
+TEST_P(WaitingForAChunk, EndsByCancelOrTimeLimit) {
+  const StalledChunk& c = GetParam();
+  SQLHSTMT stmt = statement();
+  ASSERT_EQ(
+      SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(c.cursorType), 0),
+      SQL_SUCCESS);
+  if (c.timeLimit) {
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0),
+              SQL_SUCCESS);
+  }
+  const char* sql =
+      "WITH RECURSIVE stalled(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM stalled WHERE x < 10)"
+      " SELECT x FROM stalled";
+  const bool fetchWaits = c.kept && c.cursorType == SQL_CURSOR_FORWARD_ONLY;
+  if (fetchWaits) {
+    ASSERT_EQ(SQLExecDirect(stmt, text(sql), SQL_NTS), SQL_SUCCESS) << state(SQL_HANDLE_STMT, stmt);
+    for (SQLBIGINT row = 1; row <= 3; ++row) {
+      ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS) << state(SQL_HANDLE_STMT, stmt);
+      SQLBIGINT value = 0;
+      ASSERT_EQ(SQLGetData(stmt, 1, SQL_C_SBIGINT, &value, 0, nullptr), SQL_SUCCESS);
+      EXPECT_EQ(value, row);
+    }
+  }
+  SQLRETURN waited = SQL_SUCCESS;
+  std::atomic<bool> done{false};
+  const auto start = std::chrono::steady_clock::now();
+  std::thread waiting([&] {
+    waited = fetchWaits ? SQLFetch(stmt) : SQLExecDirect(stmt, text(sql), SQL_NTS);
+    done = true;
+  });
+  while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!c.timeLimit && !done) {
+      EXPECT_EQ(SQLCancel(stmt), SQL_SUCCESS);
+    }
+  }
+  if (!done) {
+    ADD_FAILURE() << "the call still waits after 5 s";
+    // The stalled server would keep it waiting for good.
+    server().stop();
+  }
+  waiting.join();
+  EXPECT_EQ(waited, SQL_ERROR);
+  EXPECT_EQ(sqlState(stmt), c.timeLimit ? "HYT00" : "HY008") << state(SQL_HANDLE_STMT, stmt);
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  EXPECT_EQ(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(dead, static_cast<SQLUINTEGER>(SQL_CD_TRUE));
+  EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, stmt), SQL_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaitingForAChunk,
+    ::testing::Values(StalledChunk{"keptFetchCancelled", true, SQL_CURSOR_FORWARD_ONLY, false},
+                      StalledChunk{"keptStaticCancelled", true, SQL_CURSOR_STATIC, false},
+                      StalledChunk{"keptStaticTimedOut", true, SQL_CURSOR_STATIC, true},
+                      StalledChunk{"wholeCancelled", false, SQL_CURSOR_FORWARD_ONLY, false},
+                      StalledChunk{"wholeTimedOut", false, SQL_CURSOR_FORWARD_ONLY, true}),
+    [](const ::testing::TestParamInfo<StalledChunk>& info) {
       return std::string(info.param.what);
     });
 
