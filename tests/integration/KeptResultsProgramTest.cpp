@@ -287,14 +287,16 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The result's second chunk never comes (the server stalls). Whichever call waits for it, the
-// execution for a result read whole or copied, or the fetch that needs the fourth row of a kept
-// one, is ended by SQLCancel from another thread ("HY008") or by the query's time-out ("HYT00"),
-// and the connection with it.
+// execution for a result read whole or copied, the fetch that needs the fourth row of a kept
+// one, or another statement's execution that must first read the kept rest, is ended by
+// SQLCancel from another thread ("HY008") or by the query's time-out ("HYT00"), and the
+// connection with it. The kept result's own statement then only lost its connection ("08S01").
 struct StalledChunk {
   const char* what;
   bool kept;
   SQLULEN cursorType;
   bool timeLimit;  // SQL_ATTR_QUERY_TIMEOUT 1 instead of SQLCancel
+  bool another;    // another statement's execution waits, after three rows of a kept result
 };
 
 void PrintTo(const StalledChunk& c, std::ostream* out) { *out << c.what; }
@@ -315,15 +317,16 @@ TEST_P(WaitingForAChunk, EndsByCancelOrTimeLimit) {
   ASSERT_EQ(
       SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(c.cursorType), 0),
       SQL_SUCCESS);
+  SQLHSTMT waiter = c.another ? statement() : stmt;
   if (c.timeLimit) {
-    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0),
+    ASSERT_EQ(SQLSetStmtAttr(waiter, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0),
               SQL_SUCCESS);
   }
   const char* sql =
       "WITH RECURSIVE stalled(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM stalled WHERE x < 10)"
       " SELECT x FROM stalled";
-  const bool fetchWaits = c.kept && c.cursorType == SQL_CURSOR_FORWARD_ONLY;
-  if (fetchWaits) {
+  const bool executionWaits = !c.kept || c.cursorType != SQL_CURSOR_FORWARD_ONLY;
+  if (!executionWaits) {
     ASSERT_EQ(SQLExecDirect(stmt, text(sql), SQL_NTS), SQL_SUCCESS) << state(SQL_HANDLE_STMT, stmt);
     for (SQLBIGINT row = 1; row <= 3; ++row) {
       ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS) << state(SQL_HANDLE_STMT, stmt);
@@ -336,13 +339,15 @@ TEST_P(WaitingForAChunk, EndsByCancelOrTimeLimit) {
   std::atomic<bool> done{false};
   const auto start = std::chrono::steady_clock::now();
   std::thread waiting([&] {
-    waited = fetchWaits ? SQLFetch(stmt) : SQLExecDirect(stmt, text(sql), SQL_NTS);
+    waited = c.another        ? SQLExecDirect(waiter, text("select 1"), SQL_NTS)
+             : executionWaits ? SQLExecDirect(stmt, text(sql), SQL_NTS)
+                              : SQLFetch(stmt);
     done = true;
   });
   while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (!c.timeLimit && !done) {
-      EXPECT_EQ(SQLCancel(stmt), SQL_SUCCESS);
+      EXPECT_EQ(SQLCancel(waiter), SQL_SUCCESS);
     }
   }
   if (!done) {
@@ -352,7 +357,12 @@ TEST_P(WaitingForAChunk, EndsByCancelOrTimeLimit) {
   }
   waiting.join();
   EXPECT_EQ(waited, SQL_ERROR);
-  EXPECT_EQ(sqlState(stmt), c.timeLimit ? "HYT00" : "HY008") << state(SQL_HANDLE_STMT, stmt);
+  EXPECT_EQ(sqlState(waiter), c.timeLimit ? "HYT00" : "HY008") << state(SQL_HANDLE_STMT, waiter);
+  if (c.another) {
+    EXPECT_EQ(SQLFetch(stmt), SQL_ERROR);
+    EXPECT_EQ(sqlState(stmt), "08S01") << state(SQL_HANDLE_STMT, stmt);
+    EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, waiter), SQL_SUCCESS);
+  }
   SQLUINTEGER dead = SQL_CD_FALSE;
   EXPECT_EQ(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr), SQL_SUCCESS);
   EXPECT_EQ(dead, static_cast<SQLUINTEGER>(SQL_CD_TRUE));
@@ -361,11 +371,14 @@ TEST_P(WaitingForAChunk, EndsByCancelOrTimeLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WaitingForAChunk,
-    ::testing::Values(StalledChunk{"keptFetchCancelled", true, SQL_CURSOR_FORWARD_ONLY, false},
-                      StalledChunk{"keptStaticCancelled", true, SQL_CURSOR_STATIC, false},
-                      StalledChunk{"keptStaticTimedOut", true, SQL_CURSOR_STATIC, true},
-                      StalledChunk{"wholeCancelled", false, SQL_CURSOR_FORWARD_ONLY, false},
-                      StalledChunk{"wholeTimedOut", false, SQL_CURSOR_FORWARD_ONLY, true}),
+    ::testing::Values(
+        StalledChunk{"keptFetchCancelled", true, SQL_CURSOR_FORWARD_ONLY, false, false},
+        StalledChunk{"keptStaticCancelled", true, SQL_CURSOR_STATIC, false, false},
+        StalledChunk{"keptStaticTimedOut", true, SQL_CURSOR_STATIC, true, false},
+        StalledChunk{"keptRestCancelledInAnother", true, SQL_CURSOR_FORWARD_ONLY, false, true},
+        StalledChunk{"keptRestTimedOutInAnother", true, SQL_CURSOR_FORWARD_ONLY, true, true},
+        StalledChunk{"wholeCancelled", false, SQL_CURSOR_FORWARD_ONLY, false, false},
+        StalledChunk{"wholeTimedOut", false, SQL_CURSOR_FORWARD_ONLY, true, false}),
     [](const ::testing::TestParamInfo<StalledChunk>& info) {
       return std::string(info.param.what);
     });
