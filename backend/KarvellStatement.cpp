@@ -272,11 +272,10 @@ SQLRETURN KarvellStatement::describeResult(KvlCursor* cursor) {
   auto* copy = new MemoryRecordset(this);
   installRecordset(copy);
   // Walked row by row: a cursor the server keeps knows no row count and hands out its rows as
-  // they are read. SQL_ATTR_MAX_ROWS ends the copy.
+  // they are read. SQL_ATTR_MAX_ROWS ends the copy before a row beyond it is asked for.
   const SQLULEN limit = maxRows();
   int moved = kvl_cursor_is_eof(cursor_) ? 0 : 1;
-  for (; moved == 1 && (limit == 0 || copy->rowCount() < limit);
-       moved = kvl_cursor_seek(cursor_, KVL_SEEK_NEXT)) {
+  while (moved == 1) {
     copy->addRow();
     for (int column = 1; column <= columns; ++column) {
       std::uint32_t length = 0;
@@ -286,6 +285,7 @@ SQLRETURN KarvellStatement::describeResult(KvlCursor* cursor) {
                                                  std::string_view(value, length))
                                            : std::nullopt);
     }
+    moved = limit != 0 && copy->rowCount() == limit ? 0 : kvl_cursor_seek(cursor_, KVL_SEEK_NEXT);
   }
   freeServerCursor();
   // Rows that could not be read fail the execution: a part of the result is not the result.

@@ -156,6 +156,30 @@ TEST_P(KeptResults, AResultReadsOnWhileAnotherStatementWorks) {
   }
 }
 
+// SQL_ATTR_MAX_ROWS 3 over ten rows whose second chunk fails: a kept result is read no further
+// than the three rows, forward-only or copied for a static cursor. A result sent whole brings
+// the server's error with it.
+TEST_P(KeptResults, MaxRowsReadsNoChunkBeyondThem) {
+  for (const SQLULEN cursorType : {SQL_CURSOR_FORWARD_ONLY, SQL_CURSOR_STATIC}) {
+    SCOPED_TRACE(cursorType);
+    SQLHSTMT stmt = statement();
+    ASSERT_EQ(
+        SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(cursorType), 0),
+        SQL_SUCCESS);
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(3), 0),
+              SQL_SUCCESS);
+    const SQLRETURN rc = SQLExecDirect(stmt, text(overflowingAtFive("c").c_str()), SQL_NTS);
+    if (GetParam()) {
+      ASSERT_EQ(rc, SQL_SUCCESS) << state(SQL_HANDLE_STMT, stmt);
+      EXPECT_EQ(rest(stmt), range(1, 3));
+    } else {
+      EXPECT_EQ(rc, SQL_ERROR);
+      EXPECT_EQ(sqlState(stmt), "HY000");
+    }
+    EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, stmt), SQL_SUCCESS);
+  }
+}
+
 // The result's second chunk fails: by a server error, or by the connection lost in its middle
 // (the server cuts the reply after the first chunk of the query named lost).
 struct ChunkFailure {
