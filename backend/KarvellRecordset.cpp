@@ -34,7 +34,7 @@ SQLRETURN KarvellRecordset::next() {
   if (cursor_ == nullptr || (maxRows_ != 0 && rowNumber_ == maxRows_)) return SQL_NO_DATA;
   // A fresh cursor stands on its first row (or at its end when it has none).
   if (rowNumber_ > 0) {
-    const int moved = kvl_cursor_seek(cursor_, KVL_SEEK_NEXT);
+    const int moved = karvell_->nextRow(cursor_);
     if (moved < 0) {
       failedRead_ = true;
       return karvell_->postRequestFailure(kvl_owner_connection(cursor_));

@@ -106,6 +106,13 @@ SQLRETURN KarvellStatement::cancel() {
   return Statement::cancel();
 }
 
+int KarvellStatement::nextRow(KvlCursor* cursor) {
+  // Only a result the server keeps may wait for its next rows.
+  if (kvl_cursor_row_count(cursor) >= 0) return kvl_cursor_seek(cursor, KVL_SEEK_NEXT);
+  Waiting waiting(this);
+  return kvl_cursor_seek(cursor, KVL_SEEK_NEXT);
+}
+
 SQLRETURN KarvellStatement::postRequestFailure(KvlConnection* client) {
   const char* state = karvell_->clientFailureState(false);
   postRecord(state != nullptr ? state : "HY000", kvl_error_code(client), kvl_error_message(client));
@@ -147,14 +154,17 @@ SQLRETURN KarvellStatement::executeFinalizedQuery(const std::string& text, SQLUL
   SQLRETURN rc = SQL_SUCCESS;
   if (settledUnsent(text, rc)) return rc;
   KvlConnection* client = karvell_->clientConnection();
-  KvlCursor* cursor = nullptr;
+  SQLRETURN described = SQL_SUCCESS;
+  // A result copied for a scrollable cursor is read whole here: the copy waits for the server
+  // as the execution does, cancellable and bounded by the query's time-out.
   const bool ok = awaitServer([&] {
     if (!isQueryText(text)) return kvl_execute(client, text.c_str()) == 0;
-    cursor = kvl_select(client, text.c_str());
-    return cursor != nullptr;
+    KvlCursor* cursor = kvl_select(client, text.c_str());
+    if (cursor == nullptr) return false;
+    described = describeResult(cursor);
+    return true;
   });
-  if (!ok) return postRequestFailure(client);
-  return cursor == nullptr ? SQL_SUCCESS : describeResult(cursor);
+  return ok ? described : postRequestFailure(client);
 }
 
 bool KarvellStatement::sendsAhead(const std::string& text) { return !isQueryText(text); }
@@ -234,11 +244,7 @@ SQLRETURN KarvellStatement::describePrepared() {
   if (describing.empty()) return SQL_SUCCESS;
   if (isTracing()) traceStream().writeLine("// describing prepared SQL: " + describing);
   KvlCursor* cursor = kvl_select(client, describing.c_str());
-  if (cursor == nullptr) {
-    diagnostics_.post("HY000", kvl_error_code(client), kvl_error_message(client),
-                      SQL_NO_COLUMN_NUMBER, SQL_NO_ROW_NUMBER);
-    return SQL_ERROR;
-  }
+  if (cursor == nullptr) return postRequestFailure(client);
   ird_->clearRecords();
   const SQLRETURN rc = describeColumns(cursor, false);
   kvl_cursor_free(cursor);
@@ -266,11 +272,10 @@ SQLRETURN KarvellStatement::describeResult(KvlCursor* cursor) {
   auto* copy = new MemoryRecordset(this);
   installRecordset(copy);
   // Walked row by row: a cursor the server keeps knows no row count and hands out its rows as
-  // they are read. SQL_ATTR_MAX_ROWS ends the copy.
+  // they are read. SQL_ATTR_MAX_ROWS ends the copy before a row beyond it is asked for.
   const SQLULEN limit = maxRows();
   int moved = kvl_cursor_is_eof(cursor_) ? 0 : 1;
-  for (; moved == 1 && (limit == 0 || copy->rowCount() < limit);
-       moved = kvl_cursor_seek(cursor_, KVL_SEEK_NEXT)) {
+  while (moved == 1) {
     copy->addRow();
     for (int column = 1; column <= columns; ++column) {
       std::uint32_t length = 0;
@@ -280,6 +285,7 @@ SQLRETURN KarvellStatement::describeResult(KvlCursor* cursor) {
                                                  std::string_view(value, length))
                                            : std::nullopt);
     }
+    moved = limit != 0 && copy->rowCount() == limit ? 0 : kvl_cursor_seek(cursor_, KVL_SEEK_NEXT);
   }
   freeServerCursor();
   // Rows that could not be read fail the execution: a part of the result is not the result.

@@ -45,7 +45,8 @@ class KarvellStatement : public Statement {
   SQLRETURN closeResultSet() override;
   // A prepared query that the server can run as a table runs once inside a query that returns
   // none of its rows, its markers as NULL, and its columns are described as the result will be
-  // (text as SQL_LONGVARCHAR: no values are in hand yet). Its failure posts the server's "HY000".
+  // (text as SQL_LONGVARCHAR: no values are in hand yet). Its failure posts the server's "HY000",
+  // or "08S01" when the connection is lost.
   // Other texts describe no columns before they run.
   SQLRETURN describePrepared() override;
 
@@ -122,6 +123,9 @@ class KarvellStatement : public Statement {
   // Takes the cursor over as the statement's server cursor, describes its columns into the IRD
   // (cleared first) and installs the row source.
   SQLRETURN describeResult(KvlCursor* cursor);
+  // Moves the cursor to its next row, as kvl_cursor_seek does; a wait for the next rows of a
+  // result the server keeps is cancellable as a request is.
+  int nextRow(KvlCursor* cursor);
   // Posts the client's error fields as a failed request's, with the client's state when the
   // stream is lost, else "HY000"; SQL_ERROR. Also what rows of a kept result that could not be
   // read answer.

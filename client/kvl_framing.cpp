@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -144,9 +145,16 @@ bool leavesKeptResult(std::uint8_t command) {
 int settleKeptResult(KvlConnection* connection) {
   const KvlPacketHeader waiting = connection->requestHeader;
   const bool gathering = connection->gatheringAhead;
+  KvlCursor* kept = connection->openCursor;
   connection->gatheringAhead = false;
-  kvl_cursor_read_rest(connection->openCursor);
+  kvl_cursor_read_rest(kept);
   connection->gatheringAhead = gathering;
+  // A cancel or time-out that ended the reading was the waiting request's: the kept result's
+  // statement only lost its connection.
+  if (kept->failed && (kept->failCode == kvlCancelled || kept->failCode == kvlTimedOut)) {
+    kept->failCode = 830;
+    std::snprintf(kept->failMessage, sizeof kept->failMessage, "The connection to the server was lost");
+  }
   connection->requestHeader = waiting;
   if (connection->lost) return -1;
   kvl_clear_error(connection);

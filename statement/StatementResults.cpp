@@ -199,6 +199,12 @@ SQLRETURN Statement::getData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOI
     return post("07009");
   }
   if (beforeStart_ || afterEnd_) return post("24000");
+  // A rowset's current row is its first until SQLSetPos chooses another, while the row source
+  // stands on its last: a cursor that cannot go back to the first answers "HYC00".
+  if (positionedRow_ == 0 && rowsetDelivered_ > 1) {
+    const SQLRETURN positioned = bindRowsetRow(0);
+    if (positioned != SQL_SUCCESS) return positioned;
+  }
   const auto number = static_cast<SQLSMALLINT>(column);
   DescriptorRecord& record = *ird_->getRecord(number);
   SQLULEN position = record.nextByte();

@@ -5,9 +5,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/integration/OdbcProgram.h"
@@ -153,6 +156,30 @@ TEST_P(KeptResults, AResultReadsOnWhileAnotherStatementWorks) {
   }
 }
 
+// SQL_ATTR_MAX_ROWS 3 over ten rows whose second chunk fails: a kept result is read no further
+// than the three rows, forward-only or copied for a static cursor. A result sent whole brings
+// the server's error with it.
+TEST_P(KeptResults, MaxRowsReadsNoChunkBeyondThem) {
+  for (const SQLULEN cursorType : {SQL_CURSOR_FORWARD_ONLY, SQL_CURSOR_STATIC}) {
+    SCOPED_TRACE(cursorType);
+    SQLHSTMT stmt = statement();
+    ASSERT_EQ(
+        SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(cursorType), 0),
+        SQL_SUCCESS);
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(3), 0),
+              SQL_SUCCESS);
+    const SQLRETURN rc = SQLExecDirect(stmt, text(overflowingAtFive("c").c_str()), SQL_NTS);
+    if (GetParam()) {
+      ASSERT_EQ(rc, SQL_SUCCESS) << state(SQL_HANDLE_STMT, stmt);
+      EXPECT_EQ(rest(stmt), range(1, 3));
+    } else {
+      EXPECT_EQ(rc, SQL_ERROR);
+      EXPECT_EQ(sqlState(stmt), "HY000");
+    }
+    EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, stmt), SQL_SUCCESS);
+  }
+}
+
 // The result's second chunk fails: by a server error, or by the connection lost in its middle
 // (the server cuts the reply after the first chunk of the query named lost).
 struct ChunkFailure {
@@ -160,7 +187,9 @@ struct ChunkFailure {
   bool kept;
   bool lost;
   SQLULEN cursorType;
-  bool otherRequestFirst;  // another statement runs before the failing result is read
+  // Before the failing result is read, another statement: runs a query (1), or describes a
+  // prepared one (2); none (0).
+  int otherRequest;
   int fetcher;             // every rowset by SQLFetch (0), SQLFetchScroll (1), SQLExtendedFetch (2)
 };
 
@@ -208,11 +237,19 @@ TEST_P(FailingChunk, TheCallThatNeedsTheChunkFails) {
     EXPECT_EQ(native, c.lost ? native : 7010);
   } else {
     ASSERT_EQ(executed, SQL_SUCCESS) << state(SQL_HANDLE_STMT, stmt);
-    if (c.otherRequestFirst) {
+    if (c.otherRequest != 0) {
       // The other statement's request reads the rest of the result first: it goes on after a
       // server error, and fails with the connection.
       SQLHSTMT other = statement();
-      const SQLRETURN rc = SQLExecDirect(other, text("select 1"), SQL_NTS);
+      SQLRETURN rc = SQL_SUCCESS;
+      if (c.otherRequest == 1) {
+        rc = SQLExecDirect(other, text("select 1"), SQL_NTS);
+      } else {
+        ASSERT_EQ(SQLPrepare(other, text("select 1, 2"), SQL_NTS), SQL_SUCCESS);
+        SQLSMALLINT columns = 0;
+        rc = SQLNumResultCols(other, &columns);
+        EXPECT_EQ(columns, c.lost ? 0 : 2);
+      }
       EXPECT_EQ(rc, c.lost ? SQL_ERROR : SQL_SUCCESS) << state(SQL_HANDLE_STMT, other);
       EXPECT_EQ(sqlState(other), c.lost ? "08S01" : "");
       SQLFreeHandle(SQL_HANDLE_STMT, other);
@@ -263,19 +300,117 @@ TEST_P(FailingChunk, TheCallThatNeedsTheChunkFails) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingChunk,
     ::testing::Values(
-        ChunkFailure{"keptErrorFetch", true, false, SQL_CURSOR_FORWARD_ONLY, false, 0},
-        ChunkFailure{"keptErrorFetchScroll", true, false, SQL_CURSOR_FORWARD_ONLY, false, 1},
-        ChunkFailure{"keptErrorExtendedFetch", true, false, SQL_CURSOR_FORWARD_ONLY, false, 2},
-        ChunkFailure{"keptErrorReadByAnotherRequest", true, false, SQL_CURSOR_FORWARD_ONLY, true,
-                     0},
-        ChunkFailure{"keptErrorStatic", true, false, SQL_CURSOR_STATIC, false, 0},
-        ChunkFailure{"keptLostFetch", true, true, SQL_CURSOR_FORWARD_ONLY, false, 0},
-        ChunkFailure{"keptLostExtendedFetch", true, true, SQL_CURSOR_FORWARD_ONLY, false, 2},
-        ChunkFailure{"keptLostReadByAnotherRequest", true, true, SQL_CURSOR_FORWARD_ONLY, true, 1},
-        ChunkFailure{"keptLostStatic", true, true, SQL_CURSOR_STATIC, false, 0},
-        ChunkFailure{"wholeErrorForwardOnly", false, false, SQL_CURSOR_FORWARD_ONLY, false, 0},
-        ChunkFailure{"wholeLostForwardOnly", false, true, SQL_CURSOR_FORWARD_ONLY, false, 0}),
+        ChunkFailure{"keptErrorFetch", true, false, SQL_CURSOR_FORWARD_ONLY, 0, 0},
+        ChunkFailure{"keptErrorFetchScroll", true, false, SQL_CURSOR_FORWARD_ONLY, 0, 1},
+        ChunkFailure{"keptErrorExtendedFetch", true, false, SQL_CURSOR_FORWARD_ONLY, 0, 2},
+        ChunkFailure{"keptErrorReadByAnotherRequest", true, false, SQL_CURSOR_FORWARD_ONLY, 1, 0},
+        ChunkFailure{"keptErrorReadByADescription", true, false, SQL_CURSOR_FORWARD_ONLY, 2, 0},
+        ChunkFailure{"keptErrorStatic", true, false, SQL_CURSOR_STATIC, 0, 0},
+        ChunkFailure{"keptLostFetch", true, true, SQL_CURSOR_FORWARD_ONLY, 0, 0},
+        ChunkFailure{"keptLostExtendedFetch", true, true, SQL_CURSOR_FORWARD_ONLY, 0, 2},
+        ChunkFailure{"keptLostReadByAnotherRequest", true, true, SQL_CURSOR_FORWARD_ONLY, 1, 1},
+        ChunkFailure{"keptLostReadByADescription", true, true, SQL_CURSOR_FORWARD_ONLY, 2, 0},
+        ChunkFailure{"keptLostStatic", true, true, SQL_CURSOR_STATIC, 0, 0},
+        ChunkFailure{"wholeErrorForwardOnly", false, false, SQL_CURSOR_FORWARD_ONLY, 0, 0},
+        ChunkFailure{"wholeLostForwardOnly", false, true, SQL_CURSOR_FORWARD_ONLY, 0, 0}),
     [](const ::testing::TestParamInfo<ChunkFailure>& info) {
+      return std::string(info.param.what);
+    });
+
+// The result's second chunk never comes (the server stalls). Whichever call waits for it, the
+// execution for a result read whole or copied, the fetch that needs the fourth row of a kept
+// one, or another statement's execution that must first read the kept rest, is ended by
+// SQLCancel from another thread ("HY008") or by the query's time-out ("HYT00"), and the
+// connection with it. The kept result's own statement then only lost its connection ("08S01").
+struct StalledChunk {
+  const char* what;
+  bool kept;
+  SQLULEN cursorType;
+  bool timeLimit;  // SQL_ATTR_QUERY_TIMEOUT 1 instead of SQLCancel
+  bool another;    // another statement's execution waits, after three rows of a kept result
+};
+
+void PrintTo(const StalledChunk& c, std::ostream* out) { *out << c.what; }
+
+class WaitingForAChunk : public OdbcProgram, public ::testing::WithParamInterface<StalledChunk> {
+ protected:
+  std::vector<std::string> serverArgs() const override {
+    std::vector<std::string> args = {"--chunk-rows", "3", "--fault-chunk",
+                                     "WITH RECURSIVE stalled=stall"};
+    if (GetParam().kept) args.push_back("--server-cursors");
+    return args;
+  }
+};
+
+TEST_P(WaitingForAChunk, EndsByCancelOrTimeLimit) {
+  const StalledChunk& c = GetParam();
+  SQLHSTMT stmt = statement();
+  ASSERT_EQ(
+      SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(c.cursorType), 0),
+      SQL_SUCCESS);
+  SQLHSTMT waiter = c.another ? statement() : stmt;
+  if (c.timeLimit) {
+    ASSERT_EQ(SQLSetStmtAttr(waiter, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0),
+              SQL_SUCCESS);
+  }
+  const char* sql =
+      "WITH RECURSIVE stalled(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM stalled WHERE x < 10)"
+      " SELECT x FROM stalled";
+  const bool executionWaits = !c.kept || c.cursorType != SQL_CURSOR_FORWARD_ONLY;
+  if (!executionWaits) {
+    ASSERT_EQ(SQLExecDirect(stmt, text(sql), SQL_NTS), SQL_SUCCESS) << state(SQL_HANDLE_STMT, stmt);
+    for (SQLBIGINT row = 1; row <= 3; ++row) {
+      ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS) << state(SQL_HANDLE_STMT, stmt);
+      SQLBIGINT value = 0;
+      ASSERT_EQ(SQLGetData(stmt, 1, SQL_C_SBIGINT, &value, 0, nullptr), SQL_SUCCESS);
+      EXPECT_EQ(value, row);
+    }
+  }
+  SQLRETURN waited = SQL_SUCCESS;
+  std::atomic<bool> done{false};
+  const auto start = std::chrono::steady_clock::now();
+  std::thread waiting([&] {
+    waited = c.another        ? SQLExecDirect(waiter, text("select 1"), SQL_NTS)
+             : executionWaits ? SQLExecDirect(stmt, text(sql), SQL_NTS)
+                              : SQLFetch(stmt);
+    done = true;
+  });
+  while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!c.timeLimit && !done) {
+      EXPECT_EQ(SQLCancel(waiter), SQL_SUCCESS);
+    }
+  }
+  if (!done) {
+    ADD_FAILURE() << "the call still waits after 5 s";
+    // The stalled server would keep it waiting for good.
+    server().stop();
+  }
+  waiting.join();
+  EXPECT_EQ(waited, SQL_ERROR);
+  EXPECT_EQ(sqlState(waiter), c.timeLimit ? "HYT00" : "HY008") << state(SQL_HANDLE_STMT, waiter);
+  if (c.another) {
+    EXPECT_EQ(SQLFetch(stmt), SQL_ERROR);
+    EXPECT_EQ(sqlState(stmt), "08S01") << state(SQL_HANDLE_STMT, stmt);
+    EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, waiter), SQL_SUCCESS);
+  }
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  EXPECT_EQ(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(dead, static_cast<SQLUINTEGER>(SQL_CD_TRUE));
+  EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, stmt), SQL_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaitingForAChunk,
+    ::testing::Values(
+        StalledChunk{"keptFetchCancelled", true, SQL_CURSOR_FORWARD_ONLY, false, false},
+        StalledChunk{"keptStaticCancelled", true, SQL_CURSOR_STATIC, false, false},
+        StalledChunk{"keptStaticTimedOut", true, SQL_CURSOR_STATIC, true, false},
+        StalledChunk{"keptRestCancelledInAnother", true, SQL_CURSOR_FORWARD_ONLY, false, true},
+        StalledChunk{"keptRestTimedOutInAnother", true, SQL_CURSOR_FORWARD_ONLY, true, true},
+        StalledChunk{"wholeCancelled", false, SQL_CURSOR_FORWARD_ONLY, false, false},
+        StalledChunk{"wholeTimedOut", false, SQL_CURSOR_FORWARD_ONLY, true, false}),
+    [](const ::testing::TestParamInfo<StalledChunk>& info) {
       return std::string(info.param.what);
     });
 

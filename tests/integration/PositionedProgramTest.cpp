@@ -107,18 +107,19 @@ TEST_F(SetPosProgram, PositionAndRefreshLeaveEveryFetchAsItWas) {
     SQLSETPOSIROW row;
     SQLUSMALLINT operation;
     // The state answered ("ok" for SQL_SUCCESS), the buffers after the call on buffers that were
-    // overwritten just before it, and the row SQLGetData reads then.
+    // overwritten just before it, and the row SQLGetData reads then: the rowset's first unless
+    // SQLSetPos chose another.
     const char* outcome;
   };
   const Case cases[] = {
       {"position 1 in 4-6", 2, false, 1, SQL_POSITION, "ok | -1:x/9 -1:x/9 -1:x/9 n=42 | 4"},
       {"position 3 in 4-6", 2, false, 3, SQL_POSITION, "ok | -1:x/9 -1:x/9 -1:x/9 n=42 | 6"},
       {"position 2 in 4-6", 2, false, 2, SQL_POSITION, "ok | -1:x/9 -1:x/9 -1:x/9 n=42 | 5"},
-      {"refresh 0 in 4-6", 2, false, 0, SQL_REFRESH, "ok | 4:r4/0 5:r5/0 6:r6/0 n=42 | 6"},
+      {"refresh 0 in 4-6", 2, false, 0, SQL_REFRESH, "ok | 4:r4/0 5:r5/0 6:r6/0 n=42 | 4"},
       {"refresh 2 in 4-6", 2, false, 2, SQL_REFRESH, "ok | -1:x/9 5:r5/0 -1:x/9 n=42 | 5"},
-      {"position 0", 2, false, 0, SQL_POSITION, "HY109 | -1:x/9 -1:x/9 -1:x/9 n=42 | 6"},
-      {"position 4", 2, false, 4, SQL_POSITION, "HY107 | -1:x/9 -1:x/9 -1:x/9 n=42 | 6"},
-      {"refresh 4", 2, false, 4, SQL_REFRESH, "HY107 | -1:x/9 -1:x/9 -1:x/9 n=42 | 6"},
+      {"position 0", 2, false, 0, SQL_POSITION, "HY109 | -1:x/9 -1:x/9 -1:x/9 n=42 | 4"},
+      {"position 4", 2, false, 4, SQL_POSITION, "HY107 | -1:x/9 -1:x/9 -1:x/9 n=42 | 4"},
+      {"refresh 4", 2, false, 4, SQL_REFRESH, "HY107 | -1:x/9 -1:x/9 -1:x/9 n=42 | 4"},
       {"position 1 in 10", 4, false, 1, SQL_POSITION, "ok | -1:x/9 -1:x/9 -1:x/9 n=42 | 10"},
       {"refresh 0 in 10", 4, false, 0, SQL_REFRESH, "ok | 10:r10/0 -1:x/9 -1:x/9 n=42 | 10"},
       {"refresh 1 in 10", 4, false, 1, SQL_REFRESH, "ok | 10:r10/0 -1:x/9 -1:x/9 n=42 | 10"},

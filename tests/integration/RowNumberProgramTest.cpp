@@ -39,7 +39,8 @@ class RowNumberProgramTest : public OdbcProgram {
   }
 
   // Runs the query of ids 1..rows on a cursor of the type with the rowset size, then the steps;
-  // after each, the row number, and where a row is current the id SQLGetData reads there.
+  // after each, the row number, and where a row is current its id, as bound and as SQLGetData
+  // reads it.
   void walk(SQLULEN cursorType, SQLULEN rowsetSize, int rows, const std::vector<Step>& steps) {
     numbered("t", rows);
     SQLHSTMT stmt = statement();
@@ -47,6 +48,8 @@ class RowNumberProgramTest : public OdbcProgram {
     ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, flag(rowsetSize), 0), SQL_SUCCESS);
     std::vector<SQLINTEGER> ids(rowsetSize);
     ASSERT_EQ(SQLBindCol(stmt, 1, SQL_C_SLONG, ids.data(), 0, nullptr), SQL_SUCCESS);
+    SQLULEN fetched = 0;
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_SUCCESS);
     run(stmt, "select id from t order by id");
     EXPECT_EQ(rowNumber(stmt), 0u) << "executed, nothing fetched";
     for (const Step& step : steps) {
@@ -62,6 +65,17 @@ class RowNumberProgramTest : public OdbcProgram {
       // SQLSetPos named after that.
       const SQLLEN index = step.setPos ? step.offset - 1 : 0;
       EXPECT_EQ(static_cast<SQLULEN>(ids[static_cast<std::size_t>(index)]), step.rowNumber);
+      // SQLGetData reads that row too; a forward-only cursor cannot go back to the first of the
+      // rows a fetch delivered.
+      SQLINTEGER read = 0;
+      const SQLRETURN got = SQLGetData(stmt, 1, SQL_C_SLONG, &read, 0, nullptr);
+      if (cursorType == SQL_CURSOR_FORWARD_ONLY && fetched > 1) {
+        EXPECT_EQ(got, SQL_ERROR);
+        EXPECT_EQ(sqlState(stmt), "HYC00");
+      } else {
+        EXPECT_EQ(got, SQL_SUCCESS) << state(SQL_HANDLE_STMT, stmt);
+        EXPECT_EQ(static_cast<SQLULEN>(read), step.rowNumber);
+      }
     }
     EXPECT_EQ(SQLCloseCursor(stmt), SQL_SUCCESS);
     EXPECT_EQ(rowNumber(stmt), 0u) << "cursor closed";
