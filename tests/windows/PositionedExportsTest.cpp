@@ -426,8 +426,8 @@ TEST_F(RowsetOfTen, PositionAndRefreshLeaveTheNextFetchAsItWas) {
         after.statuses[operation.row - 1] = SQL_ROW_SUCCESS;
       }
       EXPECT_EQ(rowset(), after);
-      // The positioned row is current; after refreshing every row, the rowset's last row.
-      const int current = 3 + static_cast<int>(operation.row == 0 ? 3 : operation.row);
+      // The positioned row is current; after refreshing every row, the rowset's first row.
+      const int current = 3 + static_cast<int>(operation.row == 0 ? 1 : operation.row);
       EXPECT_EQ(currentLabel(), label(current));
 
       ASSERT_TRUE(SQL_SUCCEEDED(odbc.SQLFetchScroll(stmt, fetch.orientation, fetch.offset)));
