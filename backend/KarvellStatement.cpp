@@ -106,12 +106,6 @@ SQLRETURN KarvellStatement::cancel() {
   return Statement::cancel();
 }
 
-int KarvellStatement::nextRow(KvlCursor* cursor) {
-  // Only a result the server keeps may wait for its next rows.
-  if (kvl_cursor_row_count(cursor) >= 0) return kvl_cursor_seek(cursor, KVL_SEEK_NEXT);
-  Waiting waiting(this);
-  return kvl_cursor_seek(cursor, KVL_SEEK_NEXT);
-}
 
 SQLRETURN KarvellStatement::postRequestFailure(KvlConnection* client) {
   const char* state = karvell_->clientFailureState(false);
@@ -148,6 +142,15 @@ bool KarvellStatement::awaitServer(Request request) {
   // close and the connection's next requests must not meet an expired one.
   karvell_->boundStatementReplies(0);
   return ok;
+}
+
+int KarvellStatement::nextRow(KvlCursor* cursor) {
+  // Only a result the server keeps may wait for its next rows: as an execution waits, within
+  // the query's time-out and cancellable.
+  if (kvl_cursor_row_count(cursor) >= 0) return kvl_cursor_seek(cursor, KVL_SEEK_NEXT);
+  int moved = 0;
+  awaitServer([&] { return (moved = kvl_cursor_seek(cursor, KVL_SEEK_NEXT)) >= 0; });
+  return moved;
 }
 
 SQLRETURN KarvellStatement::executeFinalizedQuery(const std::string& text, SQLULEN) {

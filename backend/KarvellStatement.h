@@ -124,7 +124,7 @@ class KarvellStatement : public Statement {
   // (cleared first) and installs the row source.
   SQLRETURN describeResult(KvlCursor* cursor);
   // Moves the cursor to its next row, as kvl_cursor_seek does; a wait for the next rows of a
-  // result the server keeps is cancellable as a request is.
+  // result the server keeps is cancellable and bounded by the query's time-out, as a request is.
   int nextRow(KvlCursor* cursor);
   // Posts the client's error fields as a failed request's, with the client's state when the
   // stream is lost, else "HY000"; SQL_ERROR. Also what rows of a kept result that could not be

@@ -404,6 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WaitingForAChunk,
     ::testing::Values(
         StalledChunk{"keptFetchCancelled", true, SQL_CURSOR_FORWARD_ONLY, false, false},
+        StalledChunk{"keptFetchTimedOut", true, SQL_CURSOR_FORWARD_ONLY, true, false},
         StalledChunk{"keptStaticCancelled", true, SQL_CURSOR_STATIC, false, false},
         StalledChunk{"keptStaticTimedOut", true, SQL_CURSOR_STATIC, true, false},
         StalledChunk{"keptRestCancelledInAnother", true, SQL_CURSOR_FORWARD_ONLY, false, true},
