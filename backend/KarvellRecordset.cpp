@@ -13,6 +13,7 @@ KarvellRecordset::KarvellRecordset(KarvellStatement* statement, KvlCursor* curso
     : Recordset(statement),
       karvell_(statement),
       cursor_(cursor),
+      kept_(kvl_cursor_row_count(cursor) < 0),
       bookmarks_(statement->useBookmarks() != SQL_UB_OFF),
       maxRows_(statement->maxRows()) {
   const Descriptor& ird = *statement->impRowDesc();
@@ -34,7 +35,7 @@ SQLRETURN KarvellRecordset::next() {
   if (cursor_ == nullptr || (maxRows_ != 0 && rowNumber_ == maxRows_)) return SQL_NO_DATA;
   // A fresh cursor stands on its first row (or at its end when it has none).
   if (rowNumber_ > 0) {
-    const int moved = karvell_->nextRow(cursor_);
+    const int moved = kept_ ? karvell_->nextRow(cursor_) : kvl_cursor_seek(cursor_, KVL_SEEK_NEXT);
     if (moved < 0) {
       failedRead_ = true;
       return karvell_->postRequestFailure(kvl_owner_connection(cursor_));

@@ -37,6 +37,7 @@ class KarvellRecordset : public Recordset {
 
   KarvellStatement* karvell_;
   KvlCursor* cursor_;
+  bool kept_;  // the server keeps the result: its next rows may have to be waited for
   bool bookmarks_;
   SQLULEN maxRows_;              // 0: every row
   std::vector<Target> targets_;  // record 0 (the bookmark) first

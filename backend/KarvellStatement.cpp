@@ -145,9 +145,6 @@ bool KarvellStatement::awaitServer(Request request) {
 }
 
 int KarvellStatement::nextRow(KvlCursor* cursor) {
-  // Only a result the server keeps may wait for its next rows: as an execution waits, within
-  // the query's time-out and cancellable.
-  if (kvl_cursor_row_count(cursor) >= 0) return kvl_cursor_seek(cursor, KVL_SEEK_NEXT);
   int moved = 0;
   awaitServer([&] { return (moved = kvl_cursor_seek(cursor, KVL_SEEK_NEXT)) >= 0; });
   return moved;

@@ -123,8 +123,8 @@ class KarvellStatement : public Statement {
   // Takes the cursor over as the statement's server cursor, describes its columns into the IRD
   // (cleared first) and installs the row source.
   SQLRETURN describeResult(KvlCursor* cursor);
-  // Moves the cursor to its next row, as kvl_cursor_seek does; a wait for the next rows of a
-  // result the server keeps is cancellable and bounded by the query's time-out, as a request is.
+  // Moves the cursor of a result the server keeps to its next row, as kvl_cursor_seek does,
+  // waiting for the next rows as a request waits: cancellable, within the query's time-out.
   int nextRow(KvlCursor* cursor);
   // Posts the client's error fields as a failed request's, with the client's state when the
   // stream is lost, else "HY000"; SQL_ERROR. Also what rows of a kept result that could not be

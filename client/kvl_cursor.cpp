@@ -13,22 +13,29 @@ namespace {
 
 constexpr std::size_t numberTextSize = 64;
 
-// The chunk that holds row (1-based): the one in use or the next are tried before a search.
+bool holdsRow(const KvlCursor* cursor, std::uint32_t chunk, std::uint32_t row) {
+  return chunk < cursor->chunkCount && cursor->chunks[chunk].firstRow < row && row <= cursor->chunks[chunk].lastRow;
+}
+
+// The chunk that holds row when it is not the one in use: the next is tried before a search.
 // chunkCount when the row's chunk has been given back.
-std::uint32_t chunkOf(KvlCursor* cursor, std::uint32_t row) {
-  auto holds = [&](std::uint32_t chunk) {
-    return chunk < cursor->chunkCount && cursor->chunks[chunk].firstRow < row && row <= cursor->chunks[chunk].lastRow;
-  };
-  std::uint32_t chunk = cursor->chunkInUse;
-  if (holds(chunk)) return chunk;
-  chunk = holds(chunk + 1) ? chunk + 1
-                           : static_cast<std::uint32_t>(
-                                 std::partition_point(cursor->chunks, cursor->chunks + cursor->chunkCount,
-                                                      [&](const KvlChunk& c) { return c.lastRow < row; }) -
-                                 cursor->chunks);
-  if (!holds(chunk)) return cursor->chunkCount;
+std::uint32_t findChunk(KvlCursor* cursor, std::uint32_t row) {
+  std::uint32_t chunk = cursor->chunkInUse + 1;
+  if (!holdsRow(cursor, chunk, row)) {
+    chunk = static_cast<std::uint32_t>(
+        std::partition_point(cursor->chunks, cursor->chunks + cursor->chunkCount,
+                             [&](const KvlChunk& c) { return c.lastRow < row; }) -
+        cursor->chunks);
+    if (!holdsRow(cursor, chunk, row)) return cursor->chunkCount;
+  }
   cursor->chunkInUse = chunk;
   return chunk;
+}
+
+// The chunk that holds row (1-based), the one in use tried first in line: reading a row's fields
+// one after another finds it there.
+inline std::uint32_t chunkOf(KvlCursor* cursor, std::uint32_t row) {
+  return holdsRow(cursor, cursor->chunkInUse, row) ? cursor->chunkInUse : findChunk(cursor, row);
 }
 
 const char* columnName(const KvlCursor* cursor, int row, std::uint32_t stored, std::uint32_t* length) {

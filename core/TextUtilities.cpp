@@ -94,7 +94,3 @@ std::string stripLineBreaks(const std::string& text) {
   return result;
 }
 
-bool isAsciiSpace(char c) {
-  // The "C" locale's spaces, whatever locale the application set.
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}

@@ -41,8 +41,9 @@ char* tokenizeString(char* s, const char* delimiters, char** save);
 // A copy without CR and LF.
 std::string stripLineBreaks(const std::string& text);
 
-// The C library's white-space test for characters below 128; false for 128 and above.
-bool isAsciiSpace(char c);
+// The C library's white-space test for characters below 128, whatever locale the application
+// set; false for 128 and above.
+inline bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // '0' to '9', whatever the locale.
 inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include "core/TextUtilities.h"
-
 namespace {
 
 bool isHexDigit(char c) {
@@ -11,12 +9,6 @@ bool isHexDigit(char c) {
 }
 
 }  // namespace
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool isNumberText(std::string_view text) {
   std::size_t i = 0;

@@ -4,8 +4,14 @@
 // application's number.
 #include <string_view>
 
-// The text without the white space around it.
-std::string_view trimBlanks(std::string_view text);
+#include "core/TextUtilities.h"
+
+// The text without the white space around it. Inline: every number read from a result passes.
+inline std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 // ODBC's numeric literal: a sign, digits with at most one point (at least one digit), and an
 // optional exponent ("e", a sign, digits); nothing else, no blanks.
